@@ -1,0 +1,267 @@
+#include "console.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
+#include <utility>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <cerrno>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr std::size_t buffer_size = 1 << 16;
+
+char in_buf[buffer_size];
+std::size_t in_pos = 0;
+std::size_t in_len = 0;
+bool in_ended = false;
+bool numbers_failed = false;
+
+char out_buf[buffer_size];
+std::size_t out_len = 0;
+
+std::istream* scripted_in = nullptr;
+std::ostream* scripted_out = nullptr;
+std::function<std::int32_t()> scripted_now;
+std::function<int()> scripted_draw;
+std::mt19937 engine;
+
+std::size_t read_input(char* into, std::size_t size) {
+    if (scripted_in) {
+        // Only what the stream has ready, so that each refill is one wait, as on a terminal.
+        std::streambuf* source = scripted_in->rdbuf();
+        if (std::char_traits<char>::eq_int_type(source->sgetc(), std::char_traits<char>::eof()))
+            return 0;
+        auto ready = std::min(source->in_avail(), static_cast<std::streamsize>(size));
+        return static_cast<std::size_t>(source->sgetn(into, ready));
+    }
+#ifdef _WIN32
+    int got = _read(0, into, static_cast<unsigned>(size));
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+#else
+    for (;;) {
+        ssize_t got = ::read(0, into, size);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) return 0;
+    }
+#endif
+}
+
+bool write_output(const char* from, std::size_t size) {
+    if (scripted_out) {
+        scripted_out->write(from, static_cast<std::streamsize>(size));
+        return true;
+    }
+    while (size > 0) {
+#ifdef _WIN32
+        int put = _write(1, from, static_cast<unsigned>(size));
+#else
+        ssize_t put = ::write(1, from, size);
+        if (put < 0 && errno == EINTR) continue;
+#endif
+        if (put <= 0) return false;
+        from += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// Refills the input buffer; only here can a read wait, so everything written is shown first.
+// End of input is final, even on a terminal that would take more after it.
+bool refill() {
+    if (in_ended) return false;
+    flush_output();
+    in_pos = 0;
+    in_len = read_input(in_buf, buffer_size);
+    if (in_len == 0) in_ended = true;
+    return in_len > 0;
+}
+
+int peek_char() {
+    if (in_pos == in_len && !refill()) return end_of_input;
+    return static_cast<unsigned char>(in_buf[in_pos]);
+}
+
+bool is_space(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+// Hand-rolled rather than std::from_chars: the digits can be any number long and must all be
+// consumed, and a bad number leaves the stream failed with 0 or a limit, as istream >> does.
+void read_number(std::int64_t& value) {
+    if (numbers_failed) return;
+    int c = peek_char();
+    while (is_space(c)) {
+        ++in_pos;
+        c = peek_char();
+    }
+    if (c == end_of_input) {
+        numbers_failed = true;
+        return;
+    }
+    bool negative = c == '-';
+    if (c == '-' || c == '+') {
+        ++in_pos;
+        c = peek_char();
+    }
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+    std::uint64_t magnitude = 0;
+    bool any_digit = false;
+    bool too_big = false;
+    while (c >= '0' && c <= '9') {
+        any_digit = true;
+        unsigned digit = static_cast<unsigned>(c - '0');
+        if (magnitude > (limit - digit) / 10) too_big = true;
+        else magnitude = magnitude * 10 + digit;
+        ++in_pos;
+        c = peek_char();
+    }
+    if (!any_digit) {
+        value = 0;
+        numbers_failed = true;
+    } else if (too_big) {
+        value = negative ? std::numeric_limits<std::int64_t>::min()
+                         : std::numeric_limits<std::int64_t>::max();
+        numbers_failed = true;
+    } else {
+        value = negative ? static_cast<std::int64_t>(0 - magnitude)
+                         : static_cast<std::int64_t>(magnitude);
+        // A number that runs up to the end of input counts, but nothing can follow it.
+        if (c == end_of_input) numbers_failed = true;
+    }
+}
+
+int read_char() {
+    int c = peek_char();
+    if (c != end_of_input) ++in_pos;
+    return c;
+}
+
+bool read_line(const std::function<void(std::string_view piece)>& take) {
+    if (in_pos == in_len && !refill()) return false;
+    for (;;) {
+        const char* begin = in_buf + in_pos;
+        std::size_t available = in_len - in_pos;
+        const void* end = std::memchr(begin, '\n', available);
+        if (end) {
+            std::size_t length = static_cast<std::size_t>(static_cast<const char*>(end) - begin);
+            in_pos += length + 1;
+            take(std::string_view(begin, length));
+            return true;
+        }
+        in_pos = in_len;
+        take(std::string_view(begin, available));
+        if (!refill()) return true;
+    }
+}
+
+void write(std::string_view text) {
+    if (text.size() > buffer_size - out_len) {
+        flush_output();
+        if (text.size() > buffer_size) {
+            if (!write_output(text.data(), text.size())) std::exit(0);
+            return;
+        }
+    }
+    std::memcpy(out_buf + out_len, text.data(), text.size());
+    out_len += text.size();
+}
+
+void write(char c) {
+    if (out_len == buffer_size) flush_output();
+    out_buf[out_len++] = c;
+}
+
+void write_number(std::int64_t value) {
+    char digits[24];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    (void)error;
+    write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+void print(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(out_buf + out_len, buffer_size - out_len, format, args);
+    va_end(args);
+    if (length >= 0 && static_cast<std::size_t>(length) >= buffer_size - out_len) {
+        std::string text(static_cast<std::size_t>(length) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.pop_back();
+        write(text);
+    } else if (length > 0) {
+        out_len += static_cast<std::size_t>(length);
+    }
+    va_end(again);
+}
+
+// Nobody can see the game once output is closed, so the run ends here rather than plays on.
+void flush_output() {
+    std::size_t length = std::exchange(out_len, 0);
+    if (length > 0 && !write_output(out_buf, length)) std::exit(0);
+}
+
+std::int32_t clock_ms() {
+    if (scripted_now) return scripted_now();
+    auto since = std::chrono::steady_clock::now().time_since_epoch();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(ms));
+}
+
+std::uint32_t calendar_seconds() {
+    return static_cast<std::uint32_t>(std::time(nullptr));
+}
+
+void seed_draws(std::uint32_t seed) {
+    engine.seed(seed);
+}
+
+// The top 15 bits of a 32-bit Mersenne Twister output are evenly spread over 0 to 32767.
+int draw() {
+    if (scripted_draw) return scripted_draw();
+    return static_cast<int>(engine() >> 17);
+}
+
+void script_console(std::istream& in, std::ostream& out) {
+    scripted_in = &in;
+    scripted_out = &out;
+    in_pos = in_len = out_len = 0;
+    in_ended = numbers_failed = false;
+}
+
+void script_clock(std::function<std::int32_t()> now) {
+    scripted_now = std::move(now);
+}
+
+void script_draws(std::function<int()> next) {
+    scripted_draw = std::move(next);
+}
+
+void reset_console() {
+    flush_output();
+    scripted_in = nullptr;
+    scripted_out = nullptr;
+    scripted_now = nullptr;
+    scripted_draw = nullptr;
+    in_pos = in_len = 0;
+    in_ended = numbers_failed = false;
+}

@@ -1,0 +1,49 @@
+// The one unit that touches the operating system: the shared input buffer with its number, line
+// and character reads, the buffered output stream, the millisecond clock and the random generator.
+// Tests script all of it through the script_* functions below.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string_view>
+
+constexpr int end_of_input = -1;
+
+// Formatted extraction of a signed 64-bit decimal: white space skipped, optional sign, digits.
+// Text that is not a number gives 0, a number out of range the nearest limit, end of input
+// leaves `value` as it was; after any of those every later call fails at once, keeping `value`,
+// while line and character reads go on from the buffer.
+void read_number(std::int64_t& value);
+
+// One byte of input as 0 to 255, or end_of_input.
+int read_char();
+
+// Reads up to and past the next line end, handing what comes before it to `take` in pieces, so
+// that a line of any length is read in bounded memory. False when input had already ended.
+bool read_line(const std::function<void(std::string_view piece)>& take);
+
+void write(std::string_view text);
+void write(char c);
+void write_number(std::int64_t value);
+// printf-style output into the same stream, so that it keeps its place among the other writes.
+void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Makes everything written visible; done by itself before any read that must wait for input.
+void flush_output();
+
+// Real elapsed milliseconds as a 32-bit count that wraps; only differences mean anything.
+std::int32_t clock_ms();
+// The calendar time in seconds, low 32 bits.
+std::uint32_t calendar_seconds();
+
+void seed_draws(std::uint32_t seed);
+// An integer from 0 to 32767, evenly spread.
+int draw();
+
+// For tests: input from `in` and output to `out` in place of standard input and output. The
+// buffers and the failed state of number reads start afresh.
+void script_console(std::istream& in, std::ostream& out);
+void script_clock(std::function<std::int32_t()> now);
+void script_draws(std::function<int()> next);
+// Back to standard input and output, the real clock and the real generator.
+void reset_console();

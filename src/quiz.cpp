@@ -1,0 +1,128 @@
+#include "quiz.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "console.h"
+
+namespace {
+
+constexpr std::int64_t largest_bound = 1'000'000'000'000'000'000;  // 10^18
+
+void raise(std::int32_t& setting) {
+    if (setting < std::numeric_limits<std::int32_t>::max()) ++setting;
+}
+
+// Writes the verdict's time as printf's "%.2f" would: std::to_chars promises the same digits.
+void write_seconds(double seconds) {
+    char text[32];
+    auto [end, error] =
+        std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 2);
+    (void)error;
+    write(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+}  // namespace
+
+std::int64_t bound_for(std::int32_t level) {
+    std::int64_t bound = 1;
+    for (std::int32_t i = 0; i < level && bound < largest_bound; ++i) bound *= 10;
+    return bound;
+}
+
+// Draws are only 15 bits, so digits are appended until the value reaches the bound. Past 2^63
+// the value wraps negative and the loop simply goes on.
+std::int64_t make_operand(std::int64_t bound) {
+    std::int64_t value = draw();
+    while (value < bound) {
+        auto next = static_cast<std::uint64_t>(value) * 10 + static_cast<std::uint64_t>(draw());
+        value = static_cast<std::int64_t>(next);
+    }
+    return value % bound;
+}
+
+void problem(char disp, std::int64_t x, char opt, std::int64_t y) {
+    if (disp == 'h') {
+        write_number(x);
+        write(opt);
+        write_number(y);
+        write('=');
+    } else if (disp == 'v') {
+        print("%25lld\n", static_cast<long long>(x));
+        print("%c %23lld\n", opt, static_cast<long long>(y));
+        write("-------------------------\n=");
+    }
+}
+
+void judge(std::int32_t start, std::int32_t finish) {
+    result = opt == '+' ? x + y : x - y;
+    // Unsigned, so that a count that wraps between the two readings still gives the right time.
+    auto millis = static_cast<std::uint32_t>(finish) - static_cast<std::uint32_t>(start);
+    double elapsed = millis / 1000.0;
+    double limit = 61.0 - hard;
+    write("Time used = ");
+    write_seconds(elapsed);
+    if (ans == result) {
+        if (elapsed > limit) overtime += 1.0;
+        else correct += 1.0;
+        write("\t=>Right.\n\n");
+    } else {
+        wrong += 1.0;
+        write("\t=>Wrong.\t(");
+        write_number(result);
+        write(")\n\n");
+    }
+}
+
+void play_round() {
+    bound = bound_for(level);
+    correct = wrong = overtime = 0;
+    for (std::int32_t i = 0; i < num; ++i) {
+        x = make_operand(bound);
+        y = make_operand(bound);
+        problem(disp, x, opt, y);
+        std::int32_t start = clock_ms();
+        read_number(ans);
+        std::int32_t finish = clock_ms();
+        judge(start, finish);
+    }
+}
+
+void score(double correct, double wrong, double overtime, double num) {
+    print("right\twrong\tovertime \n");
+    print("--------------------------------- \n");
+    print("%d\t%d\t%d \n", static_cast<int>(correct), static_cast<int>(wrong),
+          static_cast<int>(overtime));
+    auto mark = static_cast<std::int32_t>((0.5 * overtime + correct) * 100.0 / num);
+    const char* rating = mark == 100 ? "king"
+                         : mark > 89 ? "excellent"
+                         : mark > 79 ? "prefecct"
+                         : mark > 69 ? "ok"
+                         : mark > 59 ? "bad"
+                                     : "low";
+    write("\nscore=");
+    write_number(mark);
+    write('\t');
+    write(rating);
+    write('\n');
+}
+
+void adapt() {
+    write("\nContinue this game\xA3\xBF([y]/n)");
+    read_char();
+    int reply = read_char();
+    repeat = reply == 'y' || reply == 'Y' || reply == '\n' ? 'y' : 'n';
+    write('\n');
+
+    if (overtime / num > 0.5) {
+        if (--hard <= 0) hard = 1;
+    } else if (correct / num < 0.5) {
+        raise(num);
+    } else if (correct / num >= 0.9) {
+        raise(level);
+    } else {
+        raise(hard);
+    }
+}

@@ -1,0 +1,339 @@
+// Runs the built quarfel on scripted standard input and checks every byte it writes. Operands
+// are random, so they are read from the output and the verdicts checked against them.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    std::string output;
+    int status = -1;
+};
+
+// Starts quarfel with `args`; its standard input and output are pipes handed back.
+pid_t start(const std::vector<std::string>& args, int& to_child, int& from_child,
+            bool ignore_sigpipe = false) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) std::abort();
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[0]);
+        close(in[1]);
+        close(out[0]);
+        close(out[1]);
+        if (ignore_sigpipe) signal(SIGPIPE, SIG_IGN);
+        std::vector<char*> argv;
+        std::string program = QUARFEL_BINARY;
+        argv.push_back(program.data());
+        std::vector<std::string> words = args;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    to_child = in[1];
+    from_child = out[0];
+    return pid;
+}
+
+int wait_for(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Plays a whole run with `input` on standard input, then end of input.
+Outcome run(const std::vector<std::string>& args, std::string_view input) {
+    int to_child, from_child;
+    pid_t pid = start(args, to_child, from_child);
+    signal(SIGPIPE, SIG_IGN);
+    Outcome result;
+    std::size_t sent = 0;
+    bool input_open = true;
+    if (input.empty()) {
+        close(to_child);
+        input_open = false;
+    }
+    for (;;) {
+        pollfd fds[2] = {{from_child, POLLIN, 0}, {input_open ? to_child : -1, POLLOUT, 0}};
+        poll(fds, 2, -1);
+        if (fds[0].revents) {
+            char buffer[65536];
+            ssize_t got = read(from_child, buffer, sizeof buffer);
+            if (got <= 0) break;
+            result.output.append(buffer, static_cast<std::size_t>(got));
+        }
+        if (input_open && fds[1].revents) {
+            ssize_t put = write(to_child, input.data() + sent, input.size() - sent);
+            if (put > 0) sent += static_cast<std::size_t>(put);
+            if (put <= 0 || sent == input.size()) {
+                close(to_child);
+                input_open = false;
+            }
+        }
+    }
+    if (input_open) close(to_child);
+    close(from_child);
+    result.status = wait_for(pid);
+    return result;
+}
+
+const std::string setup_questions = "Please select level([1]-18):Please select operator([+],-):"
+                                    "Please select Hard([1]-60):";
+const std::string usage =
+    "Usage: quarfel.exe [--help]|[--disp h|v]|[--numb 20]\n"
+    "\n"
+    "--help :display help\n"
+    "--disp :show model of question. You can select h(horizontal)  or v(vertical)\n"
+    "--numb :question number\n"
+    "\n";
+const std::string prompt = "\nContinue this game\xA3\xBF([y]/n)";
+
+// Walks a transcript: literal text must match byte for byte; operands and times are read.
+class Transcript {
+  public:
+    explicit Transcript(std::string_view text) : rest_(text) {}
+
+    void expect(std::string_view text) {
+        ASSERT_EQ(rest_.substr(0, text.size()), text) << "before: " << rest_.substr(0, 200);
+        rest_.remove_prefix(text.size());
+    }
+
+    std::int64_t number() {
+        std::size_t length = 0;
+        while (length < rest_.size() && (std::isdigit(static_cast<unsigned char>(rest_[length])) ||
+                                         (length == 0 && rest_[0] == '-')))
+            ++length;
+        EXPECT_GT(length, 0u) << "a number before: " << rest_.substr(0, 200);
+        std::int64_t value = std::strtoll(std::string(rest_.substr(0, length)).c_str(), nullptr, 10);
+        rest_.remove_prefix(length);
+        return value;
+    }
+
+    // A time as %.2f writes it; a piped answer takes next to no time.
+    void time() {
+        number();
+        expect(".");
+        std::string_view cents = rest_.substr(0, 2);
+        EXPECT_TRUE(cents.size() == 2 && std::isdigit(static_cast<unsigned char>(cents[0])) &&
+                    std::isdigit(static_cast<unsigned char>(cents[1])));
+        rest_.remove_prefix(cents.size());
+    }
+
+    // One round: the header, each problem against the answer the program reads for it, and the
+    // report. Returns the number of right answers.
+    int round(const std::string& header, char layout, char op, const std::vector<std::int64_t>& answers) {
+        expect(header);
+        int right = 0;
+        for (std::int64_t answer : answers) {
+            std::int64_t x, y;
+            if (layout == 'h') {
+                x = number();
+                expect(std::string(1, op));
+                y = number();
+            } else {
+                std::string_view first = rest_.substr(0, 25);
+                x = std::strtoll(std::string(first).c_str(), nullptr, 10);
+                EXPECT_EQ(first, std::string(25 - std::to_string(x).size(), ' ') + std::to_string(x));
+                rest_.remove_prefix(first.size());
+                expect(std::string{'\n', op, ' '});
+                std::string_view second = rest_.substr(0, 23);
+                y = std::strtoll(std::string(second).c_str(), nullptr, 10);
+                EXPECT_EQ(second, std::string(23 - std::to_string(y).size(), ' ') + std::to_string(y));
+                rest_.remove_prefix(second.size());
+                expect("\n-------------------------\n");
+            }
+            expect("=Time used = ");
+            time();
+            std::int64_t result = op == '+' ? x + y : x - y;
+            if (answer == result) {
+                ++right;
+                expect("\t=>Right.\n\n");
+            } else {
+                expect("\t=>Wrong.\t(" + std::to_string(result) + ")\n\n");
+            }
+        }
+        int count = static_cast<int>(answers.size());
+        int mark = right * 100 / count;
+        const char* rating = mark == 100 ? "king" : mark > 89 ? "excellent" : mark > 79 ? "prefecct"
+                             : mark > 69 ? "ok" : mark > 59 ? "bad" : "low";
+        expect("right\twrong\tovertime \n--------------------------------- \n" +
+               std::to_string(right) + "\t" + std::to_string(count - right) + "\t0 \n\nscore=" +
+               std::to_string(mark) + "\t" + rating + "\n" + prompt + "\n");
+        return right;
+    }
+
+    void end() { EXPECT_EQ(rest_, ""); }
+
+  private:
+    std::string_view rest_;
+};
+
+TEST(EndToEnd, HelpPrintsUsageOnly) {
+    Outcome r = run({"--help"}, "");
+    EXPECT_EQ(r.output, usage);
+    EXPECT_EQ(r.status, 0);
+    r = run({"--disp", "x"}, "5\n");
+    EXPECT_EQ(r.output, usage);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(EndToEnd, SessionPlayedToANo) {
+    std::string input = "\n\n\n";
+    for (int i = 0; i < 10; ++i) input += "0\n";
+    Outcome r = run({}, input + "n\n");
+    Transcript t(r.output);
+    t.expect(setup_questions);
+    t.round("Level=1,Operator=+,Hard=1,Disaplay=h,Number=10\n", 'h', '+',
+            std::vector<std::int64_t>(10, 0));
+    t.end();
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(EndToEnd, VerticalLayoutFromTheCommandLine) {
+    Outcome r = run({"--disp", "v", "--numb", "5"}, "\n\n\n7\n7\n7\n7\n7\nN");
+    Transcript t(r.output);
+    t.expect(setup_questions);
+    t.round("Level=1,Operator=+,Hard=1,Disaplay=v,Number=5\n", 'v', '+',
+            std::vector<std::int64_t>(5, 7));
+    t.end();
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(EndToEnd, NonNumberAnswerFailsTheRestOfTheRun) {
+    // Every answer is taken at once as 0; the prompt then discards the a and stops on the b.
+    Outcome r = run({"--numb", "4"}, "3\n-\n\nabc\n1\n2\n3\n");
+    Transcript t(r.output);
+    t.expect(setup_questions);
+    t.round("Level=3,Operator=-,Hard=1,Disaplay=h,Number=4\n", 'h', '-',
+            std::vector<std::int64_t>(4, 0));
+    t.end();
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(EndToEnd, YesContinuesAndItsRestFailsTheNextRound) {
+    Outcome r = run({"--numb", "3"}, "\n\n\n100\n100\n100\nyes\n");
+    Transcript t(r.output);
+    t.expect(setup_questions);
+    t.round("Level=1,Operator=+,Hard=1,Disaplay=h,Number=3\n", 'h', '+',
+            std::vector<std::int64_t>(3, 100));
+    t.round("Level=1,Operator=+,Hard=1,Disaplay=h,Number=4\n", 'h', '+',
+            std::vector<std::int64_t>(4, 0));
+    t.end();
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(EndToEnd, EndOfInputEndsTheRunWhereverItComes) {
+    struct Case {
+        std::string input;
+        std::string ends_with;
+    };
+    const Case cases[] = {
+        {"", "Please select level([1]-18):\n"},
+        {"\n", "Please select operator([+],-):\n"},
+        {"\n\n", "Please select Hard([1]-60):\n"},
+        {"\n\n\n", prompt + "\n"},
+        {"\n\n\n1\n2\n", prompt + "\n"},
+        {"\n\n\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10", prompt + "\n"},
+        {"\n\n\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n", prompt + "\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run({}, c.input);
+        EXPECT_EQ(r.status, 0);
+        ASSERT_GE(r.output.size(), c.ends_with.size());
+        EXPECT_EQ(r.output.substr(r.output.size() - c.ends_with.size()), c.ends_with)
+            << "input: " << c.input;
+        EXPECT_EQ(r.output.find("Level=", r.output.find("Level=") + 1), std::string::npos)
+            << "one round at most";
+    }
+}
+
+TEST(EndToEnd, EndOfInputMidRoundRepeatsTheLastNumber) {
+    Outcome r = run({"--numb", "4"}, "\n\n\n5\n3");
+    Transcript t(r.output);
+    t.expect(setup_questions);
+    t.round("Level=1,Operator=+,Hard=1,Disaplay=h,Number=4\n", 'h', '+', {5, 3, 3, 3});
+    t.end();
+    EXPECT_EQ(r.status, 0);
+}
+
+// Reads until the output so far ends with `tail`, as a player waits for a prompt.
+std::string read_until(int from_child, std::string_view tail) {
+    std::string seen;
+    while (seen.size() < tail.size() || seen.compare(seen.size() - tail.size(), tail.size(), tail) != 0) {
+        char c;
+        if (read(from_child, &c, 1) != 1) break;
+        seen += c;
+    }
+    return seen;
+}
+
+TEST(EndToEnd, EveryPromptIsShownBeforeTheProgramWaits) {
+    int to_child, from_child;
+    pid_t pid = start({"--numb", "3"}, to_child, from_child);
+    auto answer = [&](const std::string& text) {
+        ASSERT_EQ(write(to_child, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    };
+    EXPECT_EQ(read_until(from_child, ":"), "Please select level([1]-18):");
+    answer("\n");
+    EXPECT_EQ(read_until(from_child, ":"), "Please select operator([+],-):");
+    answer("\n");
+    EXPECT_EQ(read_until(from_child, ":"), "Please select Hard([1]-60):");
+    answer("\n");
+    EXPECT_EQ(read_until(from_child, "\n"), "Level=1,Operator=+,Hard=1,Disaplay=h,Number=3\n");
+    for (int i = 0; i < 3; ++i) {
+        std::string shown = read_until(from_child, "=");
+        std::size_t plus = shown.rfind('+');
+        ASSERT_NE(plus, std::string::npos);
+        std::int64_t x = std::stoll(shown.substr(0, plus));
+        std::int64_t y = std::stoll(shown.substr(plus + 1));
+        answer(std::to_string(x + y) + "\n");
+        std::string verdict = read_until(from_child, "\n\n");
+        ASSERT_EQ(verdict.size(), 27u) << verdict;
+        EXPECT_EQ(verdict.substr(0, 15), "Time used = 0.0") << "answered at once";
+        EXPECT_EQ(verdict.substr(16), "\t=>Right.\n\n");
+    }
+    EXPECT_EQ(read_until(from_child, "([y]/n)"),
+              "right\twrong\tovertime \n--------------------------------- \n3\t0\t0 \n\n"
+              "score=100\tking\n" + prompt);
+    answer("n\n");
+    EXPECT_EQ(read_until(from_child, "\n\n\n"), "\n");
+    close(to_child);
+    close(from_child);
+    EXPECT_EQ(wait_for(pid), 0);
+}
+
+TEST(EndToEnd, ClosedOutputEndsTheRunWhenSigpipeIsIgnored) {
+    int to_child, from_child;
+    pid_t pid = start({"--numb", "2000000000"}, to_child, from_child, true);
+    std::string input = "\n\n\nx\n";
+    ASSERT_EQ(write(to_child, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(to_child);
+    char buffer[100];
+    std::size_t got = 0;
+    while (got < sizeof buffer) {
+        ssize_t n = read(from_child, buffer + got, sizeof buffer - got);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    EXPECT_EQ(got, sizeof buffer);
+    close(from_child);
+    EXPECT_EQ(wait_for(pid), 0);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Whole runs, in-process, with scripted input, clock and draws.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+namespace {
+
+const std::string defaults = "Please select level([1]-18):Please select operator([+],-):"
+                             "Please select Hard([1]-60):";
+const std::string prompt = "\nContinue this game\xA3\xBF([y]/n)";
+
+std::string report(int right, int wrong, int over, const std::string& mark) {
+    return "right\twrong\tovertime \n--------------------------------- \n" +
+           std::to_string(right) + "\t" + std::to_string(wrong) + "\t" + std::to_string(over) +
+           " \n\nscore=" + mark + "\n";
+}
+
+// Draws that make the one-digit operands a + b: any draw of 10 or more is taken modulo 10.
+std::vector<int> operands(const std::vector<std::pair<int, int>>& pairs) {
+    std::vector<int> draws;
+    for (auto [a, b] : pairs) {
+        draws.push_back(10 + a);
+        draws.push_back(20 + b);
+    }
+    return draws;
+}
+
+TEST(Session, DefaultRoundPlayedToANo) {
+    std::vector<std::pair<int, int>> pairs;
+    std::string answers = "\n\n\n";
+    std::string problems;
+    for (int i = 0; i < 10; ++i) {
+        int a = i, b = 9 - i;
+        pairs.push_back({a, b});
+        bool right = i != 3;
+        answers += std::to_string(right ? 9 : 8) + "\n";
+        problems += std::to_string(a) + "+" + std::to_string(b) + "=Time used = 0.25\t=>" +
+                    (right ? "Right.\n\n" : "Wrong.\t(9)\n\n");
+    }
+    answers += "n\n";
+    std::string output = play({.input = answers,
+                               .clock = answers_taking(std::vector<std::int32_t>(10, 250)),
+                               .draws = operands(pairs)});
+    EXPECT_EQ(output, defaults + "Level=1,Operator=+,Hard=1,Disaplay=h,Number=10\n" + problems +
+                          report(9, 1, 0, "90\texcellent") + prompt + "\n");
+}
+
+TEST(Session, YesContinuesButItsRestFailsTheNextRound) {
+    // Round 1: both right, so level 2. Round 2: both wrong, so one more problem. Round 3 meets the
+    // "es" left by the reply: every answer reads as 0 at once, and 55-55 is right by it. The
+    // next prompt discards the e and takes the s as a no.
+    std::string output =
+        play({.args = {"--numb", "2"},
+              .input = "\n-\n\n1\n2\n\n5\n6\nyes\n",
+              .draws = {17, 16, 15, 13, 123, 145, 167, 189, 111, 122, 133, 144, 155, 155}});
+    EXPECT_EQ(output, defaults +
+                          "Level=1,Operator=-,Hard=1,Disaplay=h,Number=2\n"
+                          "7-6=Time used = 0.00\t=>Right.\n\n"
+                          "5-3=Time used = 0.00\t=>Right.\n\n" +
+                          report(2, 0, 0, "100\tking") + prompt + "\n" +
+                          "Level=2,Operator=-,Hard=1,Disaplay=h,Number=2\n"
+                          "23-45=Time used = 0.00\t=>Wrong.\t(-22)\n\n"
+                          "67-89=Time used = 0.00\t=>Wrong.\t(-22)\n\n" +
+                          report(0, 2, 0, "0\tlow") + prompt + "\n" +
+                          "Level=2,Operator=-,Hard=1,Disaplay=h,Number=3\n"
+                          "11-22=Time used = 0.00\t=>Wrong.\t(-11)\n\n"
+                          "33-44=Time used = 0.00\t=>Wrong.\t(-11)\n\n"
+                          "55-55=Time used = 0.00\t=>Right.\n\n" +
+                          report(1, 2, 0, "33\tlow") + prompt + "\n");
+}
+
+TEST(Session, VerticalLayoutFromTheCommandLine) {
+    std::string output = play({.args = {"--disp", "v", "--numb", "1"},
+                               .input = "\n\n\n579\nn\n",
+                               .clock = answers_taking({60001}),
+                               .draws = {1123, 1045}});
+    EXPECT_EQ(output, defaults + "Level=1,Operator=+,Hard=1,Disaplay=v,Number=1\n" +
+                          std::string(24, ' ') + "3\n+" + std::string(23, ' ') + "5\n" +
+                          "-------------------------\n=Time used = 60.00\t=>Wrong.\t(8)\n\n" +
+                          report(0, 1, 0, "0\tlow") + prompt + "\n");
+}
+
+TEST(Session, OvertimeAnswersEarnHalfAndBringMoreTime) {
+    std::string output = play({.args = {"--numb", "2"},
+                               .input = "\n\n3\n7\n7 \nn",
+                               .clock = answers_taking({58001, 58000}),
+                               .draws = {13, 14, 15, 12, 10, 10, 10, 10}});
+    EXPECT_EQ(output, defaults + "Level=1,Operator=+,Hard=3,Disaplay=h,Number=2\n" +
+                          "3+4=Time used = 58.00\t=>Right.\n\n"
+                          "5+2=Time used = 58.00\t=>Right.\n\n" +
+                          report(1, 0, 1, "75\tok") + prompt + "\n" +
+                          "Level=1,Operator=+,Hard=4,Disaplay=h,Number=2\n"
+                          "0+0=Time used = 0.00\t=>Right.\n\n"
+                          "0+0=Time used = 0.00\t=>Right.\n\n" +
+                          report(2, 0, 0, "100\tking") + prompt + "\n");
+}
+
+TEST(Session, HelpShowsOnlyTheUsage) {
+    EXPECT_EQ(play({.args = {"--numb", "5", "--help"}, .input = "\n\n\n"}),
+              "Usage: quarfel.exe [--help]|[--disp h|v]|[--numb 20]\n\n--help :display help\n"
+              "--disp :show model of question. You can select h(horizontal)  or v(vertical)\n"
+              "--numb :question number\n\n");
+}
+
+TEST(Session, EndOfInputMidRoundTakesTheRestAtOnceAndStops) {
+    std::string output = play({.args = {"--numb", "3"},
+                               .input = "\n\n\n5",
+                               .clock = answers_taking({400}),
+                               .draws = {12, 13, 14, 11, 10, 15}});
+    EXPECT_EQ(output, defaults + "Level=1,Operator=+,Hard=1,Disaplay=h,Number=3\n" +
+                          "2+3=Time used = 0.40\t=>Right.\n\n"
+                          "4+1=Time used = 0.00\t=>Right.\n\n"
+                          "0+5=Time used = 0.00\t=>Right.\n\n" +
+                          report(3, 0, 0, "100\tking") + prompt + "\n");
+}
+
+}  // namespace

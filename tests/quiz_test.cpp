@@ -1,0 +1,263 @@
+#include "quiz.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "console.h"
+#include "session.h"
+
+namespace {
+
+constexpr std::int64_t e18 = 1'000'000'000'000'000'000;
+constexpr std::int32_t int32_max = std::numeric_limits<std::int32_t>::max();
+
+class QuizTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        reset_game();
+        use_script({});
+    }
+    void TearDown() override { reset_console(); }
+};
+
+TEST_F(QuizTest, BoundIsTenToTheLevelAndStopsAtTenToTheEighteen) {
+    EXPECT_EQ(bound_for(1), 10);
+    EXPECT_EQ(bound_for(5), 100000);
+    EXPECT_EQ(bound_for(17), e18 / 10);
+    EXPECT_EQ(bound_for(18), e18);
+    EXPECT_EQ(bound_for(19), e18);
+    EXPECT_EQ(bound_for(int32_max), e18);
+}
+
+TEST_F(QuizTest, OperandsFollowTheDrawsAndStayBelowTheBound) {
+    struct Case {
+        std::vector<int> draws;
+        std::int64_t bound;
+        std::int64_t operand;
+    };
+    std::vector<int> wrapping = {9, 2, 2, 3, 3, 7, 2, 0, 3, 6, 8, 5, 4, 7, 7, 5, 8, 0, 8};
+    wrapping.insert(wrapping.end(), 15, 32767);
+    const Case cases[] = {
+        {{37}, 10, 7},
+        {{3, 9}, 10, 9},  // 3 is below the bound, so another digit: 39
+        {{32767}, 100, 67},
+        {{32767, 5}, 100000, 27675},  // at level 5 one draw is never enough
+        {{0, 32767, 9}, 100000, 27679},
+        {std::vector<int>(15, 32767), e18, 640777777777774137},
+        // 922337203685477580 then 8 makes exactly 2^63, which wraps to -2^63; times ten that
+        // wraps to 0, and the digits start over
+        {wrapping, e18, 640777777777774137},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> draws = c.draws;
+        draws.push_back(4242);
+        use_script({.draws = draws});
+        EXPECT_EQ(make_operand(c.bound), c.operand) << "bound " << c.bound;
+        EXPECT_EQ(draw(), 4242) << "every scripted draw is used, and no more";
+    }
+}
+
+TEST_F(QuizTest, OperandsCoverTheirRangeAtEveryLevel) {
+    for (std::int32_t level : {1, 5, 9, 18, 19, 40}) {
+        std::int64_t bound = bound_for(level);
+        std::int64_t smallest = bound, largest = -1;
+        seed_draws(static_cast<std::uint32_t>(level));
+        script_draws(nullptr);
+        for (int i = 0; i < 20000; ++i) {
+            std::int64_t operand = make_operand(bound);
+            ASSERT_GE(operand, 0);
+            ASSERT_LT(operand, bound);
+            smallest = std::min(smallest, operand);
+            largest = std::max(largest, operand);
+        }
+        EXPECT_LE(smallest, bound / 100) << "level " << level;
+        EXPECT_GE(largest, bound - 1 - bound / 100) << "level " << level;
+    }
+}
+
+TEST_F(QuizTest, ProblemLayouts) {
+    problem('h', 37, '+', 5);
+    EXPECT_EQ(take_output(), "37+5=");
+    problem('h', 3, '-', 8);
+    EXPECT_EQ(take_output(), "3-8=");
+    problem('v', 123, '+', 45);
+    EXPECT_EQ(take_output(), std::string(22, ' ') + "123\n+" + std::string(22, ' ') +
+                                 "45\n-------------------------\n=");
+    problem('v', 999999999999999999, '-', 0);
+    EXPECT_EQ(take_output(), "       999999999999999999\n-                       0\n"
+                             "-------------------------\n=");
+    problem('x', 1, '+', 2);
+    EXPECT_EQ(take_output(), "");
+}
+
+struct JudgeCase {
+    char opt;
+    std::int64_t x, y, ans;
+    std::int32_t hard;
+    std::int32_t millis;
+    const char* line;
+    int correct, overtime, wrong;
+};
+
+class Judge : public QuizTest, public ::testing::WithParamInterface<JudgeCase> {};
+
+TEST_P(Judge, CountsAndPrintsTheVerdict) {
+    const JudgeCase& c = GetParam();
+    opt = c.opt;
+    x = c.x;
+    y = c.y;
+    ans = c.ans;
+    hard = c.hard;
+    judge(5000, 5000 + c.millis);
+    EXPECT_EQ(take_output(), c.line);
+    EXPECT_EQ(correct, c.correct);
+    EXPECT_EQ(overtime, c.overtime);
+    EXPECT_EQ(wrong, c.wrong);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtTheLimit, Judge,
+    ::testing::Values(
+        JudgeCase{'+', 2, 3, 5, 1, 60000, "Time used = 60.00\t=>Right.\n\n", 1, 0, 0},
+        JudgeCase{'+', 2, 3, 5, 1, 60001, "Time used = 60.00\t=>Right.\n\n", 0, 1, 0},
+        JudgeCase{'+', 2, 3, 5, 1, 60004, "Time used = 60.00\t=>Right.\n\n", 0, 1, 0},
+        JudgeCase{'+', 2, 3, 5, 60, 1000, "Time used = 1.00\t=>Right.\n\n", 1, 0, 0},
+        JudgeCase{'+', 2, 3, 5, 60, 1001, "Time used = 1.00\t=>Right.\n\n", 0, 1, 0},
+        JudgeCase{'+', 2, 3, 5, 61, 0, "Time used = 0.00\t=>Right.\n\n", 1, 0, 0},
+        JudgeCase{'+', 2, 3, 5, 61, 1, "Time used = 0.00\t=>Right.\n\n", 0, 1, 0},
+        JudgeCase{'+', 2, 3, 5, int32_max, 0, "Time used = 0.00\t=>Right.\n\n", 0, 1, 0},
+        JudgeCase{'+', 2, 3, 6, 1, 125, "Time used = 0.12\t=>Wrong.\t(5)\n\n", 0, 0, 1},
+        JudgeCase{'+', 2, 3, 5, 1, 375, "Time used = 0.38\t=>Right.\n\n", 1, 0, 0},
+        JudgeCase{'+', 2, 3, 5, 1, 1005, "Time used = 1.00\t=>Right.\n\n", 1, 0, 0},
+        JudgeCase{'-', 3, 8, 5, 1, 999, "Time used = 1.00\t=>Wrong.\t(-5)\n\n", 0, 0, 1},
+        JudgeCase{'-', 3, 8, -5, 1, 10, "Time used = 0.01\t=>Right.\n\n", 1, 0, 0},
+        JudgeCase{'-', 7, 7, 0, 1, 0, "Time used = 0.00\t=>Right.\n\n", 1, 0, 0},
+        JudgeCase{'+', e18 - 1, e18 - 1, 0, 1, 0,
+                  "Time used = 0.00\t=>Wrong.\t(1999999999999999998)\n\n", 0, 0, 1},
+        JudgeCase{'-', 0, e18 - 1, 0, 1, 0,
+                  "Time used = 0.00\t=>Wrong.\t(-999999999999999999)\n\n", 0, 0, 1}));
+
+TEST_F(QuizTest, ElapsedTimeIsRightWhenTheClockWraps) {
+    ans = result = 0;
+    judge(std::numeric_limits<std::int32_t>::max() - 499,
+          std::numeric_limits<std::int32_t>::min() + 1000);
+    EXPECT_EQ(take_output(), "Time used = 1.50\t=>Right.\n\n");
+    judge(-250, 250);
+    EXPECT_EQ(take_output(), "Time used = 0.50\t=>Right.\n\n");
+}
+
+TEST_F(QuizTest, RoundPlaysNumProblemsAndTimesEachAnswer) {
+    num = 3;
+    use_script({.input = "7\n  \n 9 9 x\n",
+                .clock = answers_taking({1500, 61000, 0}),
+                .draws = {12, 15, 14, 14, 13, 16}});
+    play_round();
+    EXPECT_EQ(take_output(),
+              "2+5=Time used = 1.50\t=>Right.\n\n"
+              "4+4=Time used = 61.00\t=>Wrong.\t(8)\n\n"
+              "3+6=Time used = 0.00\t=>Right.\n\n");
+    EXPECT_EQ(correct, 2);
+    EXPECT_EQ(wrong, 1);
+    EXPECT_EQ(overtime, 0);
+    EXPECT_EQ(bound, 10);
+    EXPECT_EQ(read_char(), ' ');
+    EXPECT_EQ(read_char(), 'x');
+}
+
+TEST_F(QuizTest, ReportBands) {
+    struct Case {
+        double correct, wrong, overtime, num;
+        const char* tail;
+    };
+    const Case cases[] = {
+        {10, 0, 0, 10, "10\t0\t0 \n\nscore=100\tking\n"},
+        {9, 1, 0, 10, "9\t1\t0 \n\nscore=90\texcellent\n"},
+        {8, 1, 1, 10, "8\t1\t1 \n\nscore=85\tprefecct\n"},
+        {7, 3, 0, 10, "7\t3\t0 \n\nscore=70\tok\n"},
+        {6, 3, 1, 10, "6\t3\t1 \n\nscore=65\tbad\n"},
+        {2, 1, 0, 3, "2\t1\t0 \n\nscore=66\tbad\n"},
+        {0, 0, 10, 10, "0\t0\t10 \n\nscore=50\tlow\n"},
+        {5, 4, 0, 9, "5\t4\t0 \n\nscore=55\tlow\n"},
+        {0, 10, 0, 10, "0\t10\t0 \n\nscore=0\tlow\n"},
+        {double(int32_max), 0, 0, double(int32_max), "2147483647\t0\t0 \n\nscore=100\tking\n"},
+    };
+    for (const Case& c : cases) {
+        score(c.correct, c.wrong, c.overtime, c.num);
+        EXPECT_EQ(take_output(), std::string("right\twrong\tovertime \n"
+                                             "--------------------------------- \n") +
+                                     c.tail);
+    }
+}
+
+struct ReplyCase {
+    const char* input;
+    char repeat;
+    int left;  // the next character still unread
+};
+
+class ContinueReply : public QuizTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(ContinueReply, SecondCharacterDecides) {
+    const ReplyCase& c = GetParam();
+    use_script({.input = c.input});
+    correct = 5;
+    adapt();
+    EXPECT_EQ(take_output(), "\nContinue this game\xA3\xBF([y]/n)\n");
+    EXPECT_EQ(repeat, c.repeat);
+    EXPECT_EQ(read_char(), c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ContinueReply,
+    ::testing::Values(ReplyCase{"\n\n", 'y', end_of_input}, ReplyCase{"\ny\n", 'y', '\n'},
+                      ReplyCase{"\nYes\n", 'y', 'e'}, ReplyCase{"\nn\n", 'n', '\n'},
+                      ReplyCase{"\nN", 'n', end_of_input}, ReplyCase{"\nok\n", 'n', 'k'},
+                      ReplyCase{" \n", 'y', end_of_input}, ReplyCase{"n\n", 'y', end_of_input},
+                      ReplyCase{"nn\n", 'n', '\n'}, ReplyCase{"\n", 'n', end_of_input},
+                      ReplyCase{"", 'n', end_of_input}, ReplyCase{"abc", 'n', 'c'},
+                      ReplyCase{"\n\xA3\xBF", 'n', 0xBF}));
+
+TEST_F(QuizTest, AdaptationTurnsOneDialInOrder) {
+    struct Case {
+        double correct, overtime;
+        std::int32_t num, hard, level;
+        std::int32_t new_num, new_hard, new_level;
+    };
+    const Case cases[] = {
+        {4, 6, 10, 5, 3, 10, 4, 3},     // more than half over time: more time
+        {0, 6, 10, 1, 3, 10, 1, 3},     // but hard never falls below 1
+        {0, 10, 10, int32_max, 1, 10, int32_max - 1, 1},
+        {5, 5, 10, 5, 3, 10, 6, 3},     // exactly half over time is not more than half
+        {4, 0, 10, 5, 3, 11, 5, 3},     // under half right: one more problem
+        {0, 0, int32_max, 5, 3, int32_max, 5, 3},
+        {9, 0, 10, 5, 3, 10, 5, 4},     // nine in ten: longer numbers
+        {10, 0, 10, 5, int32_max, 10, 5, int32_max},
+        {8, 0, 10, 5, 3, 10, 6, 3},     // in between: less time
+        {5, 0, 10, int32_max, 3, 10, int32_max, 3},
+        {2, 0, 3, 5, 3, 3, 6, 3},
+    };
+    for (const Case& c : cases) {
+        use_script({.input = "\n\n"});
+        correct = c.correct;
+        overtime = c.overtime;
+        num = c.num;
+        hard = c.hard;
+        level = c.level;
+        adapt();
+        EXPECT_EQ(num, c.new_num) << c.correct << " right, " << c.overtime << " over";
+        EXPECT_EQ(hard, c.new_hard) << c.correct << " right, " << c.overtime << " over";
+        EXPECT_EQ(level, c.new_level) << c.correct << " right, " << c.overtime << " over";
+    }
+}
+
+TEST_F(QuizTest, AdaptationHappensEvenWhenThePlayerStops) {
+    use_script({.input = "\nn"});
+    correct = 10;
+    adapt();
+    EXPECT_EQ(repeat, 'n');
+    EXPECT_EQ(level, 2);
+}
+
+}  // namespace

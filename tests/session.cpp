@@ -1,0 +1,72 @@
+#include "session.h"
+
+#include <memory>
+#include <sstream>
+
+#include "console.h"
+#include "quiz.h"
+
+namespace {
+std::istringstream scripted_input;
+std::ostringstream scripted_output;
+}  // namespace
+
+void reset_game() {
+    opt = '+';
+    disp = 'h';
+    repeat = 'y';
+    level = hard = 1;
+    num = 10;
+    correct = wrong = overtime = 0;
+    x = y = ans = result = 0;
+    bound = 1;
+}
+
+void use_script(const Script& script) {
+    scripted_input.clear();
+    scripted_input.str(script.input);
+    scripted_output.str("");
+    script_console(scripted_input, scripted_output);
+    script_clock([readings = script.clock, next = std::size_t{0}]() mutable {
+        if (readings.empty()) return std::int32_t{0};
+        std::int32_t now = readings[std::min(next, readings.size() - 1)];
+        ++next;
+        return now;
+    });
+    script_draws([draws = script.draws, next = std::size_t{0}, state = 1u]() mutable {
+        if (next < draws.size()) return draws[next++];
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) & 0x7fff);
+    });
+}
+
+std::string take_output() {
+    flush_output();
+    std::string output = scripted_output.str();
+    scripted_output.str("");
+    return output;
+}
+
+std::vector<std::int32_t> answers_taking(std::vector<std::int32_t> millis) {
+    std::vector<std::int32_t> readings;
+    std::int32_t now = 1000;
+    for (std::int32_t spent : millis) {
+        readings.push_back(now);
+        readings.push_back(now += spent);
+    }
+    return readings;
+}
+
+std::string play(const Script& script) {
+    reset_game();
+    use_script(script);
+    std::vector<std::string> words = script.args;
+    words.insert(words.begin(), "quarfel");
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    quarfel_main(static_cast<int>(words.size()), argv.data());
+    std::string output = take_output();
+    reset_console();
+    return output;
+}
