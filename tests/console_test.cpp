@@ -31,6 +31,8 @@ struct NumberCase {
     const char* left;  // what a run of character reads finds afterwards
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.input); }
+
 class NumberRead : public ConsoleTest, public ::testing::WithParamInterface<NumberCase> {};
 
 TEST_P(NumberRead, TakesValueAndLeavesTheRest) {

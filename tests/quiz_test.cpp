@@ -101,6 +101,11 @@ struct JudgeCase {
     int correct, overtime, wrong;
 };
 
+void PrintTo(const JudgeCase& c, std::ostream* os) {
+    *os << c.x << c.opt << c.y << " answered " << c.ans << " in " << c.millis << " ms, hard "
+        << c.hard;
+}
+
 class Judge : public QuizTest, public ::testing::WithParamInterface<JudgeCase> {};
 
 TEST_P(Judge, CountsAndPrintsTheVerdict) {
@@ -196,6 +201,8 @@ struct ReplyCase {
     char repeat;
     int left;  // the next character still unread
 };
+
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.input); }
 
 class ContinueReply : public QuizTest, public ::testing::WithParamInterface<ReplyCase> {};
 

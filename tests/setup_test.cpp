@@ -59,6 +59,8 @@ struct CommandCase {
     char disp;
 };
 
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.args); }
+
 class CommandLine : public ::testing::TestWithParam<CommandCase> {
   protected:
     void TearDown() override { reset_console(); }
@@ -116,6 +118,8 @@ struct SetupCase {
     int asked_level, asked_operator, asked_hard;  // times each question is shown
     char repeat = 'y';
 };
+
+void PrintTo(const SetupCase& c, std::ostream* os) { *os << c.name; }
 
 class SetupQuestions : public ::testing::TestWithParam<SetupCase> {
   protected:
