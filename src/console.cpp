@@ -19,6 +19,7 @@
 #include <io.h>
 #else
 #include <cerrno>
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -67,6 +68,11 @@ bool write_output(const char* from, std::size_t size) {
         scripted_out->write(from, static_cast<std::streamsize>(size));
         return true;
     }
+#ifndef _WIN32
+    // A closed output then fails the write, and the run ends with status 0 rather than by signal.
+    static const bool sigpipe_ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)sigpipe_ignored;
+#endif
     while (size > 0) {
 #ifdef _WIN32
         int put = _write(1, from, static_cast<unsigned>(size));

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <limits>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -166,10 +169,17 @@ TEST(ConsoleFlush, OutputIsShownOnlyWhenAReadMustWait) {
     EXPECT_EQ(source.seen[1], "first=second=third=");
 }
 
-TEST(ConsoleClock, RealClockAdvancesInMilliseconds) {
+TEST(ConsoleClock, RealClockCountsWallTimeWhileTheProgramWaits) {
     std::int32_t start = clock_ms();
-    std::int32_t later = clock_ms();
-    EXPECT_LE(static_cast<std::uint32_t>(later) - static_cast<std::uint32_t>(start), 1000u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto waited = static_cast<std::uint32_t>(clock_ms()) - static_cast<std::uint32_t>(start);
+    EXPECT_GE(waited, 299u) << "sleeping uses no processor time, yet it must count";
+    EXPECT_LT(waited, 60000u);
+}
+
+TEST(ConsoleClock, CalendarSecondsAreTheTimeOfDay) {
+    auto now = static_cast<std::uint32_t>(std::time(nullptr));
+    EXPECT_LE(calendar_seconds() - now, 1u);
 }
 
 TEST(ConsoleDraws, RealDrawsCoverTheRangeEvenlyAndRepeatForASeed) {

@@ -34,7 +34,7 @@ pid_t start(const std::vector<std::string>& args, int& to_child, int& from_child
         close(in[1]);
         close(out[0]);
         close(out[1]);
-        if (ignore_sigpipe) signal(SIGPIPE, SIG_IGN);
+        signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
         std::vector<char*> argv;
         std::string program = QUARFEL_BINARY;
         argv.push_back(program.data());
@@ -318,22 +318,24 @@ TEST(EndToEnd, EveryPromptIsShownBeforeTheProgramWaits) {
     EXPECT_EQ(wait_for(pid), 0);
 }
 
-TEST(EndToEnd, ClosedOutputEndsTheRunWhenSigpipeIsIgnored) {
-    int to_child, from_child;
-    pid_t pid = start({"--numb", "2000000000"}, to_child, from_child, true);
-    std::string input = "\n\n\nx\n";
-    ASSERT_EQ(write(to_child, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    close(to_child);
-    char buffer[100];
-    std::size_t got = 0;
-    while (got < sizeof buffer) {
-        ssize_t n = read(from_child, buffer + got, sizeof buffer - got);
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
+TEST(EndToEnd, ClosedOutputEndsTheRunWithStatusZero) {
+    for (bool ignore_sigpipe : {false, true}) {
+        int to_child, from_child;
+        pid_t pid = start({"--numb", "2000000000"}, to_child, from_child, ignore_sigpipe);
+        std::string input = "\n\n\nx\n";
+        ASSERT_EQ(write(to_child, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        close(to_child);
+        char buffer[100];
+        std::size_t got = 0;
+        while (got < sizeof buffer) {
+            ssize_t n = read(from_child, buffer + got, sizeof buffer - got);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        EXPECT_EQ(got, sizeof buffer);
+        close(from_child);
+        EXPECT_EQ(wait_for(pid), 0) << (ignore_sigpipe ? "SIGPIPE ignored" : "SIGPIPE delivered");
     }
-    EXPECT_EQ(got, sizeof buffer);
-    close(from_child);
-    EXPECT_EQ(wait_for(pid), 0);
 }
 
 }  // namespace

@@ -186,6 +186,15 @@ TEST_F(QuizTest, ReportBands) {
         {0, 0, 10, 10, "0\t0\t10 \n\nscore=50\tlow\n"},
         {5, 4, 0, 9, "5\t4\t0 \n\nscore=55\tlow\n"},
         {0, 10, 0, 10, "0\t10\t0 \n\nscore=0\tlow\n"},
+        // times 100 before dividing: 29 / 100 * 100 would give 28
+        {29, 71, 0, 100, "29\t71\t0 \n\nscore=29\tlow\n"},
+        {99, 1, 0, 100, "99\t1\t0 \n\nscore=99\texcellent\n"},
+        {89, 11, 0, 100, "89\t11\t0 \n\nscore=89\tprefecct\n"},
+        {80, 20, 0, 100, "80\t20\t0 \n\nscore=80\tprefecct\n"},
+        {79, 21, 0, 100, "79\t21\t0 \n\nscore=79\tok\n"},
+        {60, 40, 0, 100, "60\t40\t0 \n\nscore=60\tbad\n"},
+        {59, 41, 0, 100, "59\t41\t0 \n\nscore=59\tlow\n"},
+        {99, 0, 1, 100, "99\t0\t1 \n\nscore=99\texcellent\n"},
         {double(int32_max), 0, 0, double(int32_max), "2147483647\t0\t0 \n\nscore=100\tking\n"},
     };
     for (const Case& c : cases) {
