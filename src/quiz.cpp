@@ -50,9 +50,13 @@ void problem(char disp, std::int64_t x, char opt, std::int64_t y) {
         write_number(y);
         write('=');
     } else if (disp == 'v') {
-        print("%25lld\n", static_cast<long long>(x));
-        print("%c %23lld\n", opt, static_cast<long long>(y));
-        write("-------------------------\n=");
+        // The columns of "%25lld\n" and "%c %23lld\n", without printf's work per number.
+        write_number(x, 25);
+        write('\n');
+        write(opt);
+        write(' ');
+        write_number(y, 23);
+        write("\n-------------------------\n=");
     }
 }
 
