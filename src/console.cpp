@@ -189,6 +189,14 @@ void write(char c) {
     out_buf[out_len++] = c;
 }
 
+void write_number(std::int64_t value) {
+    char digits[24];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    (void)error;
+    write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+// Apart from the plain form, which is on every problem's path and inlines its write only alone.
 void write_number(std::int64_t value, std::size_t width) {
     char digits[24];
     auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);

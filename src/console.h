@@ -26,8 +26,9 @@ bool read_line(const std::function<void(std::string_view piece)>& take);
 
 void write(std::string_view text);
 void write(char c);
+void write_number(std::int64_t value);
 // Right-aligned in `width` columns, as printf's "%*lld" would write it.
-void write_number(std::int64_t value, std::size_t width = 0);
+void write_number(std::int64_t value, std::size_t width);
 // printf-style output into the same stream, so that it keeps its place among the other writes.
 void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Makes everything written visible; done by itself before any read that must wait for input.
