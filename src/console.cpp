@@ -196,7 +196,7 @@ void write_number(std::int64_t value) {
     write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
-// Apart from the plain form, which is on every problem's path and inlines its write only alone.
+// Kept apart from the plain form: one shared body cost every problem its inlined writes.
 void write_number(std::int64_t value, std::size_t width) {
     char digits[24];
     auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);

@@ -14,10 +14,8 @@ void raise(std::int32_t& setting) {
     if (setting < std::numeric_limits<std::int32_t>::max()) ++setting;
 }
 
-// Whether millis / 1000.0, for a count that ends in 5 and so lies on a rounding boundary, rounds
-// up to two decimals: the double may lie above or below the exact quotient, and on it the tie
-// goes to the even hundredth. The double is mantissa * 2^-shift, so mantissa * 1000 is compared
-// with millis * 2^shift in whole numbers; from 0.005 to 2^32 / 1000, shift lies in 30 to 60.
+// A count ending in 5 is a rounding boundary: the side the double lies on decides, a tie goes to
+// the even hundredth. Compared exactly as mantissa * 1000 against millis * 2^shift (30 to 60).
 bool rounds_up(std::uint32_t millis) {
     auto bits = std::bit_cast<std::uint64_t>(millis / 1000.0);
     constexpr std::uint64_t hidden_bit = std::uint64_t{1} << 52;
