@@ -202,6 +202,16 @@ void write_number(std::int64_t value) {
     write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
+// Kept apart from the plain form: one shared body cost every problem its inlined writes.
+void write_number(std::int64_t value, std::size_t width) {
+    char digits[24];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    (void)error;
+    auto length = static_cast<std::size_t>(end - digits);
+    for (std::size_t pad = length; pad < width; ++pad) write(' ');
+    write(std::string_view(digits, length));
+}
+
 void print(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
@@ -209,6 +219,15 @@ void print(const char* format, ...) {
     va_copy(again, args);
     int length = std::vsnprintf(out_buf + out_len, buffer_size - out_len, format, args);
     va_end(args);
+    // A full buffer is emptied rather than grown; only text longer than the whole buffer is
+    // formatted apart.
+    if (length >= 0 && static_cast<std::size_t>(length) >= buffer_size - out_len && out_len > 0) {
+        flush_output();
+        std::va_list retry;
+        va_copy(retry, again);
+        length = std::vsnprintf(out_buf, buffer_size, format, retry);
+        va_end(retry);
+    }
     if (length >= 0 && static_cast<std::size_t>(length) >= buffer_size - out_len) {
         std::string text(static_cast<std::size_t>(length) + 1, '\0');
         std::vsnprintf(text.data(), text.size(), format, again);

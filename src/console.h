@@ -3,6 +3,7 @@
 // Tests script all of it through the script_* functions below.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -26,6 +27,8 @@ bool read_line(const std::function<void(std::string_view piece)>& take);
 void write(std::string_view text);
 void write(char c);
 void write_number(std::int64_t value);
+// Right-aligned in `width` columns, as printf's "%*lld" would write it.
+void write_number(std::int64_t value, std::size_t width);
 // printf-style output into the same stream, so that it keeps its place among the other writes.
 void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Makes everything written visible; done by itself before any read that must wait for input.

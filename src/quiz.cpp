@@ -1,9 +1,8 @@
 #include "quiz.h"
 
-#include <charconv>
+#include <bit>
 #include <cstdint>
 #include <limits>
-#include <string_view>
 
 #include "console.h"
 
@@ -15,13 +14,27 @@ void raise(std::int32_t& setting) {
     if (setting < std::numeric_limits<std::int32_t>::max()) ++setting;
 }
 
-// Writes the verdict's time as printf's "%.2f" would: std::to_chars promises the same digits.
-void write_seconds(double seconds) {
-    char text[32];
-    auto [end, error] =
-        std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 2);
-    (void)error;
-    write(std::string_view(text, static_cast<std::size_t>(end - text)));
+// A count ending in 5 is a rounding boundary: the side the double lies on decides, a tie goes to
+// the even hundredth. Compared exactly as mantissa * 1000 against millis * 2^shift (30 to 60).
+bool rounds_up(std::uint32_t millis) {
+    auto bits = std::bit_cast<std::uint64_t>(millis / 1000.0);
+    constexpr std::uint64_t hidden_bit = std::uint64_t{1} << 52;
+    std::uint64_t scaled = ((bits & (hidden_bit - 1)) | hidden_bit) * 1000;
+    int shift = 1075 - static_cast<int>(bits >> 52);
+    if ((scaled >> shift) < millis) return false;
+    if ((scaled & ((std::uint64_t{1} << shift) - 1)) != 0) return true;
+    return millis / 10 % 2 == 1;
+}
+
+// Writes millis / 1000.0 as printf's "%.2f" would, without floating-point formatting: the
+// double's error is far below a millisecond, so only a count ending in 5 needs a closer look.
+void write_seconds(std::uint32_t millis) {
+    std::uint32_t cents = millis / 10;
+    if (millis % 10 > 5 || (millis % 10 == 5 && rounds_up(millis))) ++cents;
+    write_number(cents / 100);
+    write('.');
+    write(static_cast<char>('0' + cents / 10 % 10));
+    write(static_cast<char>('0' + cents % 10));
 }
 
 }  // namespace
@@ -50,9 +63,13 @@ void problem(char disp, std::int64_t x, char opt, std::int64_t y) {
         write_number(y);
         write('=');
     } else if (disp == 'v') {
-        print("%25lld\n", static_cast<long long>(x));
-        print("%c %23lld\n", opt, static_cast<long long>(y));
-        write("-------------------------\n=");
+        // The columns of "%25lld\n" and "%c %23lld\n", without printf's work per number.
+        write_number(x, 25);
+        write('\n');
+        write(opt);
+        write(' ');
+        write_number(y, 23);
+        write("\n-------------------------\n=");
     }
 }
 
@@ -63,7 +80,7 @@ void judge(std::int32_t start, std::int32_t finish) {
     double elapsed = millis / 1000.0;
     double limit = 61.0 - hard;
     write("Time used = ");
-    write_seconds(elapsed);
+    write_seconds(millis);
     if (ans == result) {
         if (elapsed > limit) overtime += 1.0;
         else correct += 1.0;

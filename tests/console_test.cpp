@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <sstream>
@@ -127,6 +128,38 @@ TEST_F(ConsoleTest, PrintLongerThanTheBufferArrivesWhole) {
     write("<");
     print("%s>", big.c_str());
     EXPECT_EQ(written(), "<" + big + ">");
+}
+
+TEST_F(ConsoleTest, PaddedNumbersMatchPrintfColumns) {
+    feed("");
+    const std::int64_t values[] = {0, 7, -7, 123456789, -999999999999999999, int64_max, int64_min};
+    for (std::int64_t value : values) {
+        for (std::size_t width : {0, 1, 2, 19, 20, 23, 25}) {
+            write_number(value, width);
+            write('|');
+        }
+    }
+    std::string expected;
+    for (std::int64_t value : values) {
+        for (int width : {0, 1, 2, 19, 20, 23, 25}) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%*lld|", width, static_cast<long long>(value));
+            expected += text;
+        }
+    }
+    EXPECT_EQ(written(), expected);
+}
+
+TEST_F(ConsoleTest, PrintIntoANearlyFullBufferKeepsTheOrder) {
+    feed("");
+    for (std::size_t filled : {65500u, 65535u, 65536u}) {
+        std::string before(filled, 'a');
+        write(before);
+        print("%s|%d", std::string(100, 'b').c_str(), 42);
+        write('z');
+        EXPECT_EQ(written(), before + std::string(100, 'b') + "|42z") << filled;
+        out.str("");
+    }
 }
 
 // Records what had been written each time the console asked for more input.

@@ -1,9 +1,13 @@
 // Whole runs, in-process, with scripted input, clock and draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "session.h"
 
 namespace {
@@ -115,6 +119,45 @@ TEST(Session, EndOfInputMidRoundTakesTheRestAtOnceAndStops) {
                           "4+1=Time used = 0.00\t=>Right.\n\n"
                           "0+5=Time used = 0.00\t=>Right.\n\n" +
                           report(3, 0, 0, "100\tking") + prompt + "\n");
+}
+
+// Keeps the size of each piece of output that the program hands on.
+class Pieces : public std::streambuf {
+  public:
+    std::vector<std::size_t> sizes;
+
+  protected:
+    std::streamsize xsputn(const char*, std::streamsize count) override {
+        sizes.push_back(static_cast<std::size_t>(count));
+        return count;
+    }
+};
+
+TEST(Session, AnswersAlreadyWaitingGoOutInFullBuffersNotProblemByProblem) {
+    // All input arrives with the first read, so the only reads that could wait are that one and
+    // the one that meets end of input at the continue prompt.
+    std::string input = "\n\n\n";
+    for (int i = 0; i < 20000; ++i) input += "0\n";
+    reset_game();
+    use_script({});
+    std::istringstream in(input);
+    Pieces pieces;
+    std::ostream out(&pieces);
+    script_console(in, out);
+    std::string words[] = {"quarfel", "--disp", "v", "--numb", "20000"};
+    char* argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(),
+                    words[4].data(), nullptr};
+    quarfel_main(5, argv);
+    reset_console();
+    ASSERT_GE(pieces.sizes.size(), 5u) << "20000 problems fill several buffers";
+    EXPECT_EQ(pieces.sizes.front(), std::string("Please select level([1]-18):").size());
+    // A full buffer goes out when the next piece of text would not fit in it.
+    EXPECT_EQ(std::count_if(pieces.sizes.begin() + 1, pieces.sizes.end() - 2,
+                            [](std::size_t size) { return size <= 65536 - 100; }),
+              0)
+        << "pieces shown before the buffer was full";
+    EXPECT_LT(pieces.sizes[pieces.sizes.size() - 2], 65536u) << "the rest, before end of input";
+    EXPECT_EQ(pieces.sizes.back(), 1u) << "the line end after the reply, at exit";
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
+#include <numeric>
 #include <string>
 
 #include "console.h"
@@ -143,6 +145,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "Time used = 0.00\t=>Wrong.\t(1999999999999999998)\n\n", 0, 0, 1},
         JudgeCase{'-', 0, e18 - 1, 0, 1, 0,
                   "Time used = 0.00\t=>Wrong.\t(-999999999999999999)\n\n", 0, 0, 1}));
+
+TEST_F(QuizTest, TimesAreRoundedAsPrintfRoundsThem) {
+    // Every count up to 300 s, then counts across the whole 32-bit range, above all those ending
+    // in 5, which lie on a rounding boundary.
+    std::vector<std::uint32_t> counts(300000);
+    std::iota(counts.begin(), counts.end(), 0u);
+    for (std::uint64_t count = 300005; count <= 0xffffffff; count += 40009 * 10)
+        counts.insert(counts.end(), {static_cast<std::uint32_t>(count),
+                                     static_cast<std::uint32_t>(count + 3)});
+    for (std::uint32_t count = 0xffffffff; count > 0xffffffff - 1000; --count)
+        counts.push_back(count);
+    ans = 1;
+    std::string shown, expected;
+    for (std::uint32_t count : counts) {
+        judge(0, static_cast<std::int32_t>(count));
+        shown = take_output();
+        char text[64];
+        std::snprintf(text, sizeof text, "Time used = %.2f\t=>Wrong.\t(0)\n\n", count / 1000.0);
+        expected = text;
+        if (shown != expected) break;
+    }
+    EXPECT_EQ(shown, expected);
+}
 
 TEST_F(QuizTest, ElapsedTimeIsRightWhenTheClockWraps) {
     ans = result = 0;
