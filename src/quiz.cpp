@@ -1,8 +1,9 @@
 #include "quiz.h"
 
-#include <bit>
+#include <charconv>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "console.h"
 
@@ -14,27 +15,13 @@ void raise(std::int32_t& setting) {
     if (setting < std::numeric_limits<std::int32_t>::max()) ++setting;
 }
 
-// A count ending in 5 is a rounding boundary: the side the double lies on decides, a tie goes to
-// the even hundredth. Compared exactly as mantissa * 1000 against millis * 2^shift (30 to 60).
-bool rounds_up(std::uint32_t millis) {
-    auto bits = std::bit_cast<std::uint64_t>(millis / 1000.0);
-    constexpr std::uint64_t hidden_bit = std::uint64_t{1} << 52;
-    std::uint64_t scaled = ((bits & (hidden_bit - 1)) | hidden_bit) * 1000;
-    int shift = 1075 - static_cast<int>(bits >> 52);
-    if ((scaled >> shift) < millis) return false;
-    if ((scaled & ((std::uint64_t{1} << shift) - 1)) != 0) return true;
-    return millis / 10 % 2 == 1;
-}
-
-// Writes millis / 1000.0 as printf's "%.2f" would, without floating-point formatting: the
-// double's error is far below a millisecond, so only a count ending in 5 needs a closer look.
-void write_seconds(std::uint32_t millis) {
-    std::uint32_t cents = millis / 10;
-    if (millis % 10 > 5 || (millis % 10 == 5 && rounds_up(millis))) ++cents;
-    write_number(cents / 100);
-    write('.');
-    write(static_cast<char>('0' + cents / 10 % 10));
-    write(static_cast<char>('0' + cents % 10));
+// Writes the verdict's time as printf's "%.2f" would: std::to_chars promises the same digits.
+void write_seconds(double seconds) {
+    char text[32];
+    auto [end, error] =
+        std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 2);
+    (void)error;
+    write(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 }  // namespace
@@ -80,7 +67,7 @@ void judge(std::int32_t start, std::int32_t finish) {
     double elapsed = millis / 1000.0;
     double limit = 61.0 - hard;
     write("Time used = ");
-    write_seconds(millis);
+    write_seconds(elapsed);
     if (ans == result) {
         if (elapsed > limit) overtime += 1.0;
         else correct += 1.0;
