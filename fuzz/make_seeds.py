@@ -83,6 +83,8 @@ seeds = {
                                         [("rr", b"y\n"), ("rr", b"y\n"), ("rr", b"n\n")]),
     "right_against_the_clock": answered(b"--numb 4\n(2<\n\x01\n", b"\n\n59\n",
                                         [("rrrr", b"y\n"), ("rrrw", b"y\n"), ("rrrr", b"n\n")]),
+    "right_but_late_at_hard_1": answered(b"--numb 2\n\xff\n\n", b"\n\n\n",
+                                         [("rr", b"y\n"), ("rw", b"n\n")]),
     "right_subtraction_num_rises": answered(b"--numb 3\n\x02\n\x07\n", b"2\n-\n30\n",
                                             [("rww", b"y\n"), ("wwww", b"y\n"),
                                              ("rrrrw", b"n\n")]),
