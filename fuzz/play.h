@@ -13,7 +13,9 @@
 // FEED   each read of standard input takes at most b % 64 + 1 bytes for the next byte b in turn,
 //        cycling; with no bytes, 64.
 // STDIN  standard input. Once `fuzz_round_cap` continue prompts have been written, the next read
-//        that must wait finds end of input, so that a legitimately long game ends.
+//        that must wait finds end of input, so that a legitimately long game ends. At most 64
+//        bytes are then left, and a round that goes on takes two, so a run has at most
+//        fuzz_round_cap + 33 rounds, each of at most fuzz_max_numb + 45 problems.
 //
 // Draws come from a Mersenne Twister with a fixed seed, as the real generator's are made.
 // Inputs with more than `fuzz_max_args` arguments, or whose arguments would give more than
