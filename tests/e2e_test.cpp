@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ namespace {
 struct Outcome {
     std::string output;
     int status = -1;
+    long peak_kib = 0;  // the run's peak resident size
 };
 
 // Starts quarfel with `args`; its standard input and output are pipes handed back.
@@ -34,6 +36,7 @@ pid_t start(const std::vector<std::string>& args, int& to_child, int& from_child
         close(in[1]);
         close(out[0]);
         close(out[1]);
+        // Set either way: the test process itself ignores SIGPIPE once run() has been called.
         signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
         std::vector<char*> argv;
         std::string program = QUARFEL_BINARY;
@@ -51,21 +54,26 @@ pid_t start(const std::vector<std::string>& args, int& to_child, int& from_child
     return pid;
 }
 
-int wait_for(pid_t pid) {
+int wait_for(pid_t pid, long* peak_kib = nullptr) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (peak_kib) *peak_kib = usage.ru_maxrss;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Plays a whole run with `input` on standard input, then end of input.
-Outcome run(const std::vector<std::string>& args, std::string_view input) {
+// Plays a whole run with `zeros` bytes of '0' and then `input` on standard input, then end of
+// input. The zeros are made as they are sent, so that a long input costs the test no memory.
+Outcome run(const std::vector<std::string>& args, std::string_view input, std::size_t zeros = 0) {
     int to_child, from_child;
     pid_t pid = start(args, to_child, from_child);
     signal(SIGPIPE, SIG_IGN);
     Outcome result;
+    static const std::string zero_piece(65536, '0');
+    const std::size_t total = zeros + input.size();
     std::size_t sent = 0;
     bool input_open = true;
-    if (input.empty()) {
+    if (total == 0) {
         close(to_child);
         input_open = false;
     }
@@ -79,9 +87,12 @@ Outcome run(const std::vector<std::string>& args, std::string_view input) {
             result.output.append(buffer, static_cast<std::size_t>(got));
         }
         if (input_open && fds[1].revents) {
-            ssize_t put = write(to_child, input.data() + sent, input.size() - sent);
+            std::string_view piece =
+                sent < zeros ? std::string_view(zero_piece).substr(0, zeros - sent)
+                             : input.substr(sent - zeros);
+            ssize_t put = write(to_child, piece.data(), piece.size());
             if (put > 0) sent += static_cast<std::size_t>(put);
-            if (put <= 0 || sent == input.size()) {
+            if (put <= 0 || sent == total) {
                 close(to_child);
                 input_open = false;
             }
@@ -89,7 +100,7 @@ Outcome run(const std::vector<std::string>& args, std::string_view input) {
     }
     if (input_open) close(to_child);
     close(from_child);
-    result.status = wait_for(pid);
+    result.status = wait_for(pid, &result.peak_kib);
     return result;
 }
 
@@ -238,28 +249,50 @@ TEST(EndToEnd, YesContinuesAndItsRestFailsTheNextRound) {
     EXPECT_EQ(r.status, 0);
 }
 
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t found = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++found;
+    return found;
+}
+
 TEST(EndToEnd, EndOfInputEndsTheRunWhereverItComes) {
     struct Case {
+        const char* where;
         std::string input;
         std::string ends_with;
+        std::size_t rounds;
     };
+    const std::string answers = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10";
     const Case cases[] = {
-        {"", "Please select level([1]-18):\n"},
-        {"\n", "Please select operator([+],-):\n"},
-        {"\n\n", "Please select Hard([1]-60):\n"},
-        {"\n\n\n", prompt + "\n"},
-        {"\n\n\n1\n2\n", prompt + "\n"},
-        {"\n\n\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10", prompt + "\n"},
-        {"\n\n\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n", prompt + "\n"},
+        {"level question", "", "Please select level([1]-18):\n", 0},
+        {"level asked again", "0\n", "):Please select level([1]-18):\n", 0},
+        {"operator question", "\n", "Please select operator([+],-):\n", 0},
+        {"operator after an unended level", "5", "Please select operator([+],-):\n", 0},
+        {"operator asked again", "\n*\n", "):Please select operator([+],-):\n", 0},
+        {"hard question", "\n\n", "Please select Hard([1]-60):\n", 0},
+        {"hard asked again", "\n\n61\n", "):Please select Hard([1]-60):\n", 0},
+        {"first answer, after an unended hard", "\n\n7", prompt + "\n", 1},
+        {"first answer", "\n\n\n", prompt + "\n", 1},
+        {"third answer", "\n\n\n1\n2\n", prompt + "\n", 1},
+        // The continue prompt reads two characters: the line end after the last answer, then
+        // the reply.
+        {"prompt's first character, the last answer unended", "\n\n\n" + answers,
+         prompt + "\n", 1},
+        {"prompt's second character, the reply", "\n\n\n" + answers + "\n", prompt + "\n", 1},
+        {"after a yes, before its line end", "\n\n\n" + answers + "\ny", prompt + "\n", 2},
+        {"after a yes and its line end", "\n\n\n" + answers + "\ny\n", prompt + "\n", 2},
+        {"in the second round", "\n\n\n" + answers + "\n\n1\n", prompt + "\n", 2},
+        {"after a no", "\n\n\n" + answers + "\nn", prompt + "\n", 1},
     };
     for (const Case& c : cases) {
         Outcome r = run({}, c.input);
-        EXPECT_EQ(r.status, 0);
-        ASSERT_GE(r.output.size(), c.ends_with.size());
-        EXPECT_EQ(r.output.substr(r.output.size() - c.ends_with.size()), c.ends_with)
-            << "input: " << c.input;
-        EXPECT_EQ(r.output.find("Level=", r.output.find("Level=") + 1), std::string::npos)
-            << "one round at most";
+        EXPECT_EQ(r.status, 0) << c.where;
+        ASSERT_GE(r.output.size(), c.ends_with.size()) << c.where;
+        EXPECT_EQ(r.output.substr(r.output.size() - c.ends_with.size()), c.ends_with) << c.where;
+        EXPECT_EQ(count(r.output, "Level="), c.rounds) << c.where;
+        EXPECT_EQ(count(r.output, prompt), c.rounds) << c.where;
+        EXPECT_LT(r.output.size(), 2000u * (c.rounds + 1)) << c.where;
     }
 }
 
@@ -336,6 +369,26 @@ TEST(EndToEnd, ClosedOutputEndsTheRunWithStatusZero) {
         close(from_child);
         EXPECT_EQ(wait_for(pid), 0) << (ignore_sigpipe ? "SIGPIPE ignored" : "SIGPIPE delivered");
     }
+}
+
+// 256 MiB of digits with no line end, answering the first setup question: read in bounded
+// memory, and none of it is taken as the answer to the next question.
+TEST(EndToEnd, HugeSetupAnswerIsReadInBoundedMemory) {
+    const std::size_t huge = std::size_t{256} << 20;
+    Outcome small = run({"--numb", "1"}, "7\n\n\n");
+    Outcome r = run({"--numb", "1"}, "", huge);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "Please select level([1]-18):Please select level([1]-18):\n");
+    EXPECT_LT(r.peak_kib - small.peak_kib, 4096) << "peak " << r.peak_kib << " KiB against "
+                                                 << small.peak_kib << " KiB for a short run";
+    r = run({"--numb", "1"}, "\n7\n-\n60\n", huge);
+    EXPECT_EQ(r.status, 0);
+    Transcript t(r.output);
+    t.expect("Please select level([1]-18):Please select level([1]-18):"
+             "Please select operator([+],-):Please select Hard([1]-60):");
+    t.round("Level=7,Operator=-,Hard=60,Disaplay=h,Number=1\n", 'h', '-', {0});
+    t.end();
+    EXPECT_LT(r.peak_kib - small.peak_kib, 4096);
 }
 
 }  // namespace

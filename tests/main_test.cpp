@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console.h"
+#include "quiz.h"
 #include "session.h"
 
 namespace {
@@ -100,6 +101,45 @@ TEST(Session, OvertimeAnswersEarnHalfAndBringMoreTime) {
                           "0+0=Time used = 0.00\t=>Right.\n\n"
                           "0+0=Time used = 0.00\t=>Right.\n\n" +
                           report(2, 0, 0, "100\tking") + prompt + "\n");
+}
+
+// Each `head` in `text` with the rest of its line.
+std::vector<std::string> lines_starting(const std::string& text, const std::string& head) {
+    std::vector<std::string> lines;
+    for (std::size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1))
+        lines.push_back(text.substr(at, text.find('\n', at) - at));
+    return lines;
+}
+
+TEST(Session, HardRaisedPast60RoundAfterRound) {
+    // Every problem is 1+2. Half right raises hard by one a round: 60, 61 (a limit of 0 s, met
+    // by an answer that takes no time), 62 (a limit of -1 s: every right answer is over time,
+    // so hard can rise no further). There half over time and none right brings a third problem;
+    // more than half over time takes hard back down.
+    const std::vector<std::string> rounds = {"rw", "rw", "rw", "rrw", "rrw", "rrr"};
+    std::string input = "\n\n60\n";
+    std::vector<std::pair<int, int>> pairs;
+    for (const std::string& marks : rounds) {
+        for (char mark : marks) {
+            input += mark == 'r' ? "3\n" : "4\n";
+            pairs.push_back({1, 2});
+        }
+        input += &marks == &rounds.back() ? "n\n" : "y\n";
+    }
+    std::string output = play({.args = {"--numb", "2"}, .input = input, .draws = operands(pairs)});
+    EXPECT_EQ(lines_starting(output, "Level="),
+              (std::vector<std::string>{"Level=1,Operator=+,Hard=60,Disaplay=h,Number=2",
+                                        "Level=1,Operator=+,Hard=61,Disaplay=h,Number=2",
+                                        "Level=1,Operator=+,Hard=62,Disaplay=h,Number=2",
+                                        "Level=1,Operator=+,Hard=62,Disaplay=h,Number=3",
+                                        "Level=1,Operator=+,Hard=61,Disaplay=h,Number=3",
+                                        "Level=1,Operator=+,Hard=62,Disaplay=h,Number=3"}));
+    EXPECT_EQ(lines_starting(output, "score="),
+              (std::vector<std::string>{"score=50\tlow", "score=50\tlow", "score=25\tlow",
+                                        "score=33\tlow", "score=66\tbad", "score=50\tlow"}));
+    EXPECT_EQ(hard, 61);
+    EXPECT_EQ(num, 3);
+    EXPECT_EQ(level, 1);
 }
 
 TEST(Session, HelpShowsOnlyTheUsage) {

@@ -1,0 +1,300 @@
+#include "play.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <streambuf>
+#include <string_view>
+#include <vector>
+
+#include "console.h"
+#include "quiz.h"
+#include "session.h"
+#include "setup.h"
+
+namespace {
+
+constexpr std::string_view prompt = "\nContinue this game\xA3\xBF([y]/n)";
+constexpr std::size_t whole_feed = 64;
+
+// string_view::find without memcmp, whose every call libFuzzer would otherwise take as a hint:
+// the checks here are the harness's, not the program's.
+std::size_t find_in(std::string_view text, std::string_view what, std::size_t from = 0) {
+    while (from + what.size() <= text.size()) {
+        const void* first = std::memchr(text.data() + from, what.front(), text.size() - from);
+        if (!first) break;
+        from = static_cast<std::size_t>(static_cast<const char*>(first) - text.data());
+        std::size_t i = 1;
+        while (i < what.size() && from + i < text.size() && text[from + i] == what[i]) ++i;
+        if (i == what.size()) return from;
+        ++from;
+    }
+    return std::string_view::npos;
+}
+
+// Standard output: appends to `text` and counts the continue prompts as they arrive.
+class Sink : public std::streambuf {
+  public:
+    explicit Sink(std::string& text) : text(text) { text.clear(); }
+    std::string& text;
+    int prompts = 0;
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            char ch = traits_type::to_char_type(c);
+            xsputn(&ch, 1);
+        }
+        return traits_type::not_eof(c);
+    }
+
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        text.append(s, static_cast<std::size_t>(n));
+        // A prompt may have begun in an earlier piece.
+        std::size_t from = scanned_ >= prompt.size() ? scanned_ - prompt.size() + 1 : 0;
+        while ((from = find_in(text, prompt, from)) != std::string::npos) {
+            ++prompts;
+            from += prompt.size();
+        }
+        scanned_ = text.size();
+        return n;
+    }
+
+  private:
+    std::size_t scanned_ = 0;
+};
+
+// Standard input: hands out at most one FEED-sized piece per read, and ends once the sink has
+// seen `fuzz_round_cap` prompts.
+class Feed : public std::streambuf {
+  public:
+    Feed(std::string_view input, std::string_view sizes, const Sink& sink)
+        : sizes_(sizes), sink_(sink) {
+        input_.assign(input);
+    }
+
+  protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        if (next_ == input_.size() || sink_.prompts >= fuzz_round_cap) next_ = input_.size();
+        if (next_ == input_.size()) return traits_type::eof();
+        std::size_t size = whole_feed;
+        if (!sizes_.empty())
+            size = static_cast<unsigned char>(sizes_[turn_++ % sizes_.size()]) % whole_feed + 1;
+        size = std::min(size, input_.size() - next_);
+        char* begin = input_.data() + next_;
+        setg(begin, begin, begin + size);
+        next_ += size;
+        return traits_type::to_int_type(*begin);
+    }
+
+  private:
+    // Reused from run to run, as the sinks' texts are: fresh memory for each would cost more
+    // than the run itself.
+    static inline std::string input_;
+    std::string_view sizes_;
+    const Sink& sink_;
+    std::size_t next_ = 0;
+    std::size_t turn_ = 0;
+};
+
+struct Parts {
+    std::vector<std::string> args;
+    std::string_view clock, feed, input;
+};
+
+// Splits off the next part up to a line end; the rest of the input when there is none.
+std::string_view take_part(std::string_view& rest) {
+    std::size_t end = rest.find('\n');
+    std::string_view part = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    return part;
+}
+
+bool split(std::string_view data, Parts& parts) {
+    std::string_view args = take_part(data);
+    parts.clock = take_part(data);
+    parts.feed = take_part(data);
+    parts.input = data;
+    if (args.empty()) return true;
+    for (;;) {
+        std::size_t space = args.find(' ');
+        parts.args.emplace_back(args.substr(0, space));
+        if (parts.args.size() > static_cast<std::size_t>(fuzz_max_args)) return false;
+        if (space == std::string_view::npos) return true;
+        args.remove_prefix(space + 1);
+    }
+}
+
+std::vector<char*> argv_of(std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// What `params` makes of the arguments, and the usage text, written to nowhere.
+bool dry_params(std::vector<std::string> words, std::int32_t& numb, std::string& usage) {
+    static std::istringstream none;
+    static std::ostringstream written;
+    written.str("");
+    script_console(none, written);
+    if (usage.empty()) {
+        help();
+        flush_output();
+        usage = written.str();
+    }
+    words.insert(words.begin(), "quarfel");
+    std::vector<char*> argv = argv_of(words);
+    char disp_seen = 'h';
+    numb = 10;
+    bool goes_on = params(static_cast<int>(words.size()), argv.data(), numb, disp_seen);
+    reset_console();
+    return goes_on;
+}
+
+// Reads an unsigned decimal at the front of `text`.
+bool take_number(std::string_view& text, std::int64_t& value) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || value < 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    return true;
+}
+
+bool take(std::string_view& text, std::string_view literal) {
+    if (find_in(text.substr(0, literal.size()), literal) != 0) return false;
+    text.remove_prefix(literal.size());
+    return true;
+}
+
+std::size_t count(std::string_view text, std::string_view what) {
+    std::size_t found = 0;
+    for (std::size_t at = find_in(text, what); at != std::string_view::npos;
+         at = find_in(text, what, at + what.size()))
+        ++found;
+    return found;
+}
+
+// One round, from its header to the line end after its continue prompt: the header's settings
+// are in range, every problem got one verdict with a time, and the report adds them up.
+std::string check_round(std::string_view round) {
+    std::int64_t level_shown, hard_shown, number;
+    if (!take(round, "Level=") || !take_number(round, level_shown) || level_shown < 1 ||
+        !(take(round, ",Operator=+") || take(round, ",Operator=-")) || !take(round, ",Hard=") ||
+        !take_number(round, hard_shown) || hard_shown < 1 || hard_shown > 62 ||
+        !(take(round, ",Disaplay=h") || take(round, ",Disaplay=v")) || !take(round, ",Number=") ||
+        !take_number(round, number) || number < 1 || !take(round, "\n"))
+        return "a malformed header or a setting out of range";
+    const std::string_view report_head =
+        "right\twrong\tovertime \n--------------------------------- \n";
+    std::size_t report_at = find_in(round, report_head);
+    if (report_at == std::string_view::npos) return "no report";
+    std::string_view problems = round.substr(0, report_at);
+    std::string_view report = round.substr(report_at + report_head.size());
+    std::size_t timed = 0;
+    for (std::size_t at = find_in(problems, "=Time used = "); at != std::string_view::npos;
+         at = find_in(problems, "=Time used = ", at + 1)) {
+        ++timed;
+        char first = at + 13 < problems.size() ? problems[at + 13] : '\0';
+        if (first < '0' || first > '9') return "a time that is not a plain number";
+    }
+    std::size_t rights = count(problems, "\t=>Right.\n\n");
+    std::size_t wrongs = count(problems, "\t=>Wrong.\t(");
+    std::int64_t right, wrong, over, mark;
+    if (!take_number(report, right) || !take(report, "\t") || !take_number(report, wrong) ||
+        !take(report, "\t") || !take_number(report, over) || !take(report, " \n\nscore=") ||
+        !take_number(report, mark) || mark > 100 || !take(report, "\t"))
+        return "a malformed report";
+    std::size_t rating_end = report.find('\n');
+    if (rating_end == std::string_view::npos) return "a report without its rating";
+    report.remove_prefix(rating_end + 1);
+    if (!take(report, prompt) || report != "\n") return "the continue prompt is not the end";
+    if (static_cast<std::int64_t>(timed) != number ||
+        static_cast<std::int64_t>(rights + wrongs) != number || right + wrong + over != number ||
+        static_cast<std::int64_t>(rights) != right + over ||
+        static_cast<std::int64_t>(wrongs) != wrong)
+        return "the verdicts and the report do not add up to the round's problems";
+    return "";
+}
+
+std::string check_run(std::string_view out, std::string_view usage) {
+    if (out.empty() || out.back() != '\n') return "the output does not end with a line end";
+    if (out.size() == usage.size() && find_in(out, usage) == 0) return "";
+    if (find_in(out, "Usage:") != std::string_view::npos) return "the usage text among other output";
+    if (find_in(out.substr(0, 28), "Please select level([1]-18):") != 0)
+        return "no first setup question";
+    if (repeat != 'n') return "the run ended while the player still wanted another round";
+    if (level < 1 || num < 1 || hard < 1 || hard > 62)
+        return "a setting out of range: level=" + std::to_string(level) +
+               " hard=" + std::to_string(hard) + " num=" + std::to_string(num);
+    std::size_t headers = 0;
+    for (std::size_t at = find_in(out, "Level="); at != std::string_view::npos;) {
+        ++headers;
+        std::size_t next = find_in(out, "Level=", at + 1);
+        std::string fault = check_round(out.substr(at, next - at));
+        if (!fault.empty()) return "round " + std::to_string(headers) + ": " + fault;
+        at = next;
+    }
+    std::string line_ended_prompt = std::string(prompt) + "\n";
+    if (count(out, line_ended_prompt) != headers) return "a continue prompt outside a round";
+    return "";
+}
+
+// Plays the run with its transcript in `text`; all but the output of the FuzzRun.
+FuzzRun play_parts(const Parts& parts, std::string_view feed, std::string_view usage,
+                   std::string& text) {
+    Sink sink(text);
+    Feed source(parts.input, feed, sink);
+    std::istream in(&source);
+    std::ostream out(&sink);
+    reset_game();
+    script_console(in, out);
+    script_clock([bytes = parts.clock, turn = std::size_t{0},
+                  now = std::uint32_t{std::numeric_limits<std::int32_t>::max()} - 60000u]() mutable {
+        if (!bytes.empty()) {
+            std::uint32_t b = static_cast<unsigned char>(bytes[turn++ % bytes.size()]);
+            now += b * b;
+        }
+        return static_cast<std::int32_t>(now);
+    });
+    static std::mt19937 engine;
+    engine.seed(20240601);
+    script_draws([] { return static_cast<int>(engine() >> 17); });
+    std::vector<std::string> words = parts.args;
+    words.insert(words.begin(), "quarfel");
+    std::vector<char*> argv = argv_of(words);
+    quarfel_main(static_cast<int>(words.size()), argv.data());
+    flush_output();
+    FuzzRun run;
+    run.played = true;
+    run.rounds = sink.prompts;
+    run.fault = check_run(text, usage);
+    reset_console();
+    return run;
+}
+
+}  // namespace
+
+FuzzRun play_fuzz_input(const std::uint8_t* data, std::size_t size, bool keep_output) {
+    Parts parts;
+    if (!split(std::string_view(reinterpret_cast<const char*>(data), size), parts)) return {};
+    std::int32_t numb;
+    static std::string usage, text, whole_text;
+    if (dry_params(parts.args, numb, usage) && numb > fuzz_max_numb) return {};
+    FuzzRun run = play_parts(parts, parts.feed, usage, text);
+    if (keep_output) run.output = text;
+    if (!run.fault.empty() || parts.feed.empty()) return run;
+    FuzzRun whole = play_parts(parts, "", usage, whole_text);
+    if (!whole.fault.empty()) {
+        run.fault = "fed 64 bytes at a time: " + whole.fault;
+    } else if (run.rounds < fuzz_round_cap && whole.rounds < fuzz_round_cap &&
+               (text.size() != whole_text.size() || find_in(text, whole_text) != 0)) {
+        run.fault = "the transcript changes with how the input is fed";
+    }
+    return run;
+}

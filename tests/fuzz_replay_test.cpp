@@ -1,0 +1,84 @@
+// The fuzz harness (fuzz/play.h) itself, and every checked-in fuzz input replayed through it:
+// the seed corpus and the regression inputs of faults the fuzzer found.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "play.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+FuzzRun play(const std::string& input) {
+    return play_fuzz_input(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t found = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++found;
+    return found;
+}
+
+TEST(FuzzHarness, RejectsRoundsLongerThanItsCap) {
+    EXPECT_TRUE(play("--numb 50\n\n\n\n\n\n").played);
+    EXPECT_FALSE(play("--numb 51\n\n\n\n\n\n").played);
+    EXPECT_FALSE(play("--numb 3 --numb 2147483647\n\n\n").played);
+    EXPECT_TRUE(play("--numb 2147483647 --disp x\n\n\n").played) << "only the usage is shown";
+    EXPECT_TRUE(play("1 2 3 4 5 6 7 8\n").played);
+    EXPECT_FALSE(play("1 2 3 4 5 6 7 8 9\n").played);
+}
+
+TEST(FuzzHarness, PartsAreArgsClockFeedAndInput) {
+    FuzzRun run = play("--disp v  --numb 1\n");
+    EXPECT_TRUE(run.played);
+    EXPECT_EQ(run.fault, "");
+    EXPECT_EQ(run.output.substr(0, 7), "Usage: ") << "an empty argument";
+    // A clock that moves 255*255 ms at each reading: every answer takes 65.025 s.
+    run = play("--numb 1\n\xff\n\n\n\n\n0\n");
+    EXPECT_EQ(run.fault, "");
+    EXPECT_NE(run.output.find("Time used = 65.0"), std::string::npos) << run.output;
+}
+
+TEST(FuzzHarness, EndsInputAfterItsRoundCap) {
+    // A failed number read makes every answer and reply come from the next characters, so each
+    // "yy" is one more round; the cap ends the input well before they run out.
+    std::string input = "--numb 1\n\n\x00\n\n\n\nx"s + std::string(400, 'y');
+    FuzzRun run = play(input);
+    EXPECT_TRUE(run.played);
+    EXPECT_EQ(run.fault, "");
+    EXPECT_EQ(run.rounds, fuzz_round_cap) << "the input came a byte at a time";
+    input[input.find('\x00')] = '\x3f';
+    run = play(input);
+    EXPECT_EQ(run.fault, "");
+    EXPECT_GE(run.rounds, fuzz_round_cap);
+    EXPECT_LE(run.rounds, fuzz_round_cap + 33) << "at most one more piece of 64 bytes";
+    EXPECT_EQ(count(run.output, "Level="), static_cast<std::size_t>(run.rounds));
+}
+
+std::string contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(FuzzInputs, EveryCheckedInInputPlaysSoundly) {
+    int played = 0;
+    for (const char* folder : {"corpus", "regressions"}) {
+        std::filesystem::path path = std::filesystem::path(QUARFEL_FUZZ_DIR) / folder;
+        if (!std::filesystem::exists(path)) continue;
+        for (const auto& entry : std::filesystem::directory_iterator(path)) {
+            if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
+            FuzzRun run = play(contents(entry.path()));
+            EXPECT_TRUE(run.played) << entry.path();
+            EXPECT_EQ(run.fault, "") << entry.path() << "\n" << run.output;
+            ++played;
+        }
+    }
+    EXPECT_GE(played, 10) << "the seed corpus is missing";
+}
+
+}  // namespace
