@@ -254,6 +254,18 @@ TEST(EndToEnd, VerticalLayoutFromTheCommandLine) {
     EXPECT_EQ(r.status, 0);
 }
 
+TEST(EndToEnd, WindowsProgramTakesCrLfAsOneLineEnd) {
+    if (!windows_program) GTEST_SKIP() << "only a Windows console program reads CR LF as one";
+    // An empty setup answer typed as CR LF is empty; so is the line end after the last answer
+    // that the continue prompt discards, leaving the n as its reply.
+    Outcome r = run({"--numb", "2"}, "\r\n\r\n\r\n7\r\n7\r\nn\r\n");
+    Transcript t(r.output);
+    t.expect(setup_questions);
+    t.round("Level=1,Operator=+,Hard=1,Disaplay=h,Number=2\n", 'h', '+', {7, 7});
+    t.end();
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST(EndToEnd, NonNumberAnswerFailsTheRestOfTheRun) {
     // Every answer is taken at once as 0; the prompt then discards the a and stops on the b.
     Outcome r = run({"--numb", "4"}, "3\n-\n\nabc\n1\n2\n3\n");
