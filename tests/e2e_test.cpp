@@ -79,7 +79,7 @@ pid_t start(const std::vector<std::string>& args, int& to_child, int& from_child
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(in[0]);
