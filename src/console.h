@@ -30,7 +30,8 @@ void write_number(std::int64_t value);
 // Right-aligned in `width` columns, as printf's "%*lld" would write it.
 void write_number(std::int64_t value, std::size_t width);
 // printf-style output into the same stream, so that it keeps its place among the other writes.
-void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// gnu_printf: MinGW's plain printf check is msvcrt's dialect, but its vsnprintf is the C99 one.
+void print(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 // Makes everything written visible; done by itself before any read that must wait for input.
 void flush_output();
 

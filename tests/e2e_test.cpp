@@ -1,5 +1,10 @@
 // Runs the built quarfel on scripted standard input and checks every byte it writes. Operands
 // are random, so they are read from the output and the verdicts checked against them.
+//
+// QUARFEL_E2E_PROGRAM names another build to run, and QUARFEL_E2E_LAUNCHER a command to run it
+// with, such as Wine for a Windows build (its words separated by ';', as in a CMake list). A
+// Windows program, one whose name ends in .exe, is expected to end its lines with CR LF, as a
+// Windows console program writes them.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -22,6 +28,38 @@ struct Outcome {
     int status = -1;
     long peak_kib = 0;  // the run's peak resident size
 };
+
+std::string from_environment(const char* name, const char* otherwise) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : otherwise;
+}
+
+const std::string program = from_environment("QUARFEL_E2E_PROGRAM", QUARFEL_BINARY);
+
+std::vector<std::string> launcher_words() {
+    std::vector<std::string> words;
+    std::string command = from_environment("QUARFEL_E2E_LAUNCHER", "");
+    for (std::size_t begin = 0; begin < command.size();) {
+        std::size_t end = std::min(command.find(';', begin), command.size());
+        if (end > begin) words.push_back(command.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return words;
+}
+
+const std::vector<std::string> launcher = launcher_words();
+const bool windows_program =
+    program.size() >= 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
+
+// `text` with its line ends as the program writes them.
+std::string as_written(std::string_view text) {
+    std::string written;
+    for (char c : text) {
+        if (c == '\n' && windows_program) written += '\r';
+        written += c;
+    }
+    return written;
+}
 
 // Starts quarfel with `args`; its standard input and output are pipes handed back.
 pid_t start(const std::vector<std::string>& args, int& to_child, int& from_child,
@@ -38,13 +76,13 @@ pid_t start(const std::vector<std::string>& args, int& to_child, int& from_child
         close(out[1]);
         // Set either way: the test process itself ignores SIGPIPE once run() has been called.
         signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
-        std::vector<char*> argv;
-        std::string program = QUARFEL_BINARY;
-        argv.push_back(program.data());
         std::vector<std::string> words = args;
+        words.insert(words.begin(), program);
+        words.insert(words.begin(), launcher.begin(), launcher.end());
+        std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(in[0]);
@@ -121,8 +159,9 @@ class Transcript {
     explicit Transcript(std::string_view text) : rest_(text) {}
 
     void expect(std::string_view text) {
-        ASSERT_EQ(rest_.substr(0, text.size()), text) << "before: " << rest_.substr(0, 200);
-        rest_.remove_prefix(text.size());
+        std::string written = as_written(text);
+        ASSERT_EQ(rest_.substr(0, written.size()), written) << "before: " << rest_.substr(0, 200);
+        rest_.remove_prefix(written.size());
     }
 
     std::int64_t number() {
@@ -197,10 +236,10 @@ class Transcript {
 
 TEST(EndToEnd, HelpPrintsUsageOnly) {
     Outcome r = run({"--help"}, "");
-    EXPECT_EQ(r.output, usage);
+    EXPECT_EQ(r.output, as_written(usage));
     EXPECT_EQ(r.status, 0);
     r = run({"--disp", "x"}, "5\n");
-    EXPECT_EQ(r.output, usage);
+    EXPECT_EQ(r.output, as_written(usage));
     EXPECT_EQ(r.status, 0);
 }
 
@@ -222,6 +261,18 @@ TEST(EndToEnd, VerticalLayoutFromTheCommandLine) {
     t.expect(setup_questions);
     t.round("Level=1,Operator=+,Hard=1,Disaplay=v,Number=5\n", 'v', '+',
             std::vector<std::int64_t>(5, 7));
+    t.end();
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(EndToEnd, WindowsProgramTakesCrLfAsOneLineEnd) {
+    if (!windows_program) GTEST_SKIP() << "only a Windows console program reads CR LF as one";
+    // An empty setup answer typed as CR LF is empty; so is the line end after the last answer
+    // that the continue prompt discards, leaving the n as its reply.
+    Outcome r = run({"--numb", "2"}, "\r\n\r\n\r\n7\r\n7\r\nn\r\n");
+    Transcript t(r.output);
+    t.expect(setup_questions);
+    t.round("Level=1,Operator=+,Hard=1,Disaplay=h,Number=2\n", 'h', '+', {7, 7});
     t.end();
     EXPECT_EQ(r.status, 0);
 }
@@ -288,10 +339,11 @@ TEST(EndToEnd, EndOfInputEndsTheRunWhereverItComes) {
     for (const Case& c : cases) {
         Outcome r = run({}, c.input);
         EXPECT_EQ(r.status, 0) << c.where;
-        ASSERT_GE(r.output.size(), c.ends_with.size()) << c.where;
-        EXPECT_EQ(r.output.substr(r.output.size() - c.ends_with.size()), c.ends_with) << c.where;
+        std::string ends_with = as_written(c.ends_with);
+        ASSERT_GE(r.output.size(), ends_with.size()) << c.where;
+        EXPECT_EQ(r.output.substr(r.output.size() - ends_with.size()), ends_with) << c.where;
         EXPECT_EQ(count(r.output, "Level="), c.rounds) << c.where;
-        EXPECT_EQ(count(r.output, prompt), c.rounds) << c.where;
+        EXPECT_EQ(count(r.output, as_written(prompt)), c.rounds) << c.where;
         EXPECT_LT(r.output.size(), 2000u * (c.rounds + 1)) << c.where;
     }
 }
@@ -328,7 +380,8 @@ TEST(EndToEnd, EveryPromptIsShownBeforeTheProgramWaits) {
     answer("\n");
     EXPECT_EQ(read_until(from_child, ":"), "Please select Hard([1]-60):");
     answer("\n");
-    EXPECT_EQ(read_until(from_child, "\n"), "Level=1,Operator=+,Hard=1,Disaplay=h,Number=3\n");
+    EXPECT_EQ(read_until(from_child, as_written("\n")),
+              as_written("Level=1,Operator=+,Hard=1,Disaplay=h,Number=3\n"));
     for (int i = 0; i < 3; ++i) {
         std::string shown = read_until(from_child, "=");
         std::size_t plus = shown.rfind('+');
@@ -336,16 +389,16 @@ TEST(EndToEnd, EveryPromptIsShownBeforeTheProgramWaits) {
         std::int64_t x = std::stoll(shown.substr(0, plus));
         std::int64_t y = std::stoll(shown.substr(plus + 1));
         answer(std::to_string(x + y) + "\n");
-        std::string verdict = read_until(from_child, "\n\n");
-        ASSERT_EQ(verdict.size(), 27u) << verdict;
+        std::string verdict = read_until(from_child, as_written("\n\n"));
+        ASSERT_EQ(verdict.size(), as_written("Time used = 0.00\t=>Right.\n\n").size()) << verdict;
         EXPECT_EQ(verdict.substr(0, 15), "Time used = 0.0") << "answered at once";
-        EXPECT_EQ(verdict.substr(16), "\t=>Right.\n\n");
+        EXPECT_EQ(verdict.substr(16), as_written("\t=>Right.\n\n"));
     }
     EXPECT_EQ(read_until(from_child, "([y]/n)"),
-              "right\twrong\tovertime \n--------------------------------- \n3\t0\t0 \n\n"
-              "score=100\tking\n" + prompt);
+              as_written("right\twrong\tovertime \n--------------------------------- \n3\t0\t0 \n\n"
+                         "score=100\tking\n" + prompt));
     answer("n\n");
-    EXPECT_EQ(read_until(from_child, "\n\n\n"), "\n");
+    EXPECT_EQ(read_until(from_child, as_written("\n\n\n")), as_written("\n"));
     close(to_child);
     close(from_child);
     EXPECT_EQ(wait_for(pid), 0);
