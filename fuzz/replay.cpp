@@ -31,13 +31,13 @@ int main(int argc, char* argv[]) {
     for (const auto& file : files) {
         std::ifstream in(file, std::ios::binary);
         if (!in) {
-            std::fprintf(stderr, "%s: cannot read\n", file.c_str());
+            std::fprintf(stderr, "%s: cannot read\n", file.string().c_str());
             return 2;
         }
         std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         FuzzRun run = play_fuzz_input(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
         if (!run.fault.empty()) ++faults;
-        std::printf("== %s: %s, %d round(s), %zu bytes out%s%s\n", file.c_str(),
+        std::printf("== %s: %s, %d round(s), %zu bytes out%s%s\n", file.string().c_str(),
                     run.played ? "played" : "rejected", run.rounds, run.output.size(),
                     run.fault.empty() ? "" : ", FAULT: ", run.fault.c_str());
         if (!quiet) std::fwrite(run.output.data(), 1, run.output.size(), stdout);

@@ -431,7 +431,7 @@ TEST(EndToEnd, HugeSetupAnswerIsReadInBoundedMemory) {
     Outcome small = run({"--numb", "1"}, "7\n\n\n");
     Outcome r = run({"--numb", "1"}, "", huge);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output, "Please select level([1]-18):Please select level([1]-18):\n");
+    EXPECT_EQ(r.output, as_written("Please select level([1]-18):Please select level([1]-18):\n"));
     EXPECT_LT(r.peak_kib - small.peak_kib, 4096) << "peak " << r.peak_kib << " KiB against "
                                                  << small.peak_kib << " KiB for a short run";
     r = run({"--numb", "1"}, "\n7\n-\n60\n", huge);
