@@ -6,20 +6,12 @@
 #include <cstdio>
 #endif
 
-namespace {
-const char usage[] =
-    "Usage: quarfel.exe [--help]|[--disp h|v]|[--numb 20]\n"
-    "\n"
-    "--help :display help\n"
-    "--disp :show model of question. You can select h(horizontal)  or v(vertical)\n"
-    "--numb :question number\n"
-    "\n";
-}  // namespace
+#include "texts.h"
 
 int main() {
 #ifdef WITH_IOSTREAM
-    std::cout << usage;
+    std::cout << texts::usage;
 #else
-    std::fputs(usage, stdout);
+    std::fwrite(texts::usage.data(), 1, texts::usage.size(), stdout);
 #endif
 }

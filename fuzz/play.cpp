@@ -16,10 +16,11 @@
 #include "quiz.h"
 #include "session.h"
 #include "setup.h"
+#include "texts.h"
 
 namespace {
 
-constexpr std::string_view prompt = "\nContinue this game\xA3\xBF([y]/n)";
+constexpr std::string_view prompt = texts::continue_prompt;
 constexpr std::size_t whole_feed = 64;
 
 // string_view::find without memcmp, whose every call libFuzzer would otherwise take as a hint:
@@ -226,7 +227,7 @@ std::string check_run(std::string_view out, std::string_view usage) {
     if (out.empty() || out.back() != '\n') return "the output does not end with a line end";
     if (out.size() == usage.size() && find_in(out, usage) == 0) return "";
     if (find_in(out, "Usage:") != std::string_view::npos) return "the usage text among other output";
-    if (find_in(out.substr(0, 28), "Please select level([1]-18):") != 0)
+    if (find_in(out.substr(0, texts::level_question.size()), texts::level_question) != 0)
         return "no first setup question";
     if (repeat != 'n') return "the run ended while the player still wanted another round";
     if (level < 1 || num < 1 || hard < 1 || hard > 62)

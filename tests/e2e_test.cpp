@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "texts.h"
+
 namespace {
 
 struct Outcome {
@@ -142,16 +144,9 @@ Outcome run(const std::vector<std::string>& args, std::string_view input, std::s
     return result;
 }
 
-const std::string setup_questions = "Please select level([1]-18):Please select operator([+],-):"
-                                    "Please select Hard([1]-60):";
-const std::string usage =
-    "Usage: quarfel.exe [--help]|[--disp h|v]|[--numb 20]\n"
-    "\n"
-    "--help :display help\n"
-    "--disp :show model of question. You can select h(horizontal)  or v(vertical)\n"
-    "--numb :question number\n"
-    "\n";
-const std::string prompt = "\nContinue this game\xA3\xBF([y]/n)";
+const std::string setup_questions(texts::setup_questions);
+const std::string usage(texts::usage);
+const std::string prompt(texts::continue_prompt);
 
 // Walks a transcript: literal text must match byte for byte; operands and times are read.
 class Transcript {
@@ -243,27 +238,62 @@ TEST(EndToEnd, HelpPrintsUsageOnly) {
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(EndToEnd, SessionPlayedToANo) {
-    std::string input = "\n\n\n";
-    for (int i = 0; i < 10; ++i) input += "0\n";
-    Outcome r = run({}, input + "n\n");
+struct PlayedRound {
+    std::string header;
+    char layout;
+    char op;
+    std::vector<std::int64_t> answers;  // as the program reads them, one a problem
+};
+
+struct SessionCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::vector<PlayedRound> rounds;
+};
+
+void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.name; }
+
+class Session : public ::testing::TestWithParam<SessionCase> {};
+
+TEST_P(Session, EveryByteIsAsPlayed) {
+    const SessionCase& c = GetParam();
+    Outcome r = run(c.args, c.input);
     Transcript t(r.output);
     t.expect(setup_questions);
-    t.round("Level=1,Operator=+,Hard=1,Disaplay=h,Number=10\n", 'h', '+',
-            std::vector<std::int64_t>(10, 0));
+    for (const PlayedRound& round : c.rounds) t.round(round.header, round.layout, round.op, round.answers);
     t.end();
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(EndToEnd, VerticalLayoutFromTheCommandLine) {
-    Outcome r = run({"--disp", "v", "--numb", "5"}, "\n\n\n7\n7\n7\n7\n7\nN");
-    Transcript t(r.output);
-    t.expect(setup_questions);
-    t.round("Level=1,Operator=+,Hard=1,Disaplay=v,Number=5\n", 'v', '+',
-            std::vector<std::int64_t>(5, 7));
-    t.end();
-    EXPECT_EQ(r.status, 0);
-}
+const std::vector<std::int64_t> ten_zeros(10, 0);
+
+INSTANTIATE_TEST_SUITE_P(
+    EndToEnd, Session,
+    ::testing::Values(
+        SessionCase{"played_to_a_no", {}, "\n\n\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\nn\n",
+                    {{"Level=1,Operator=+,Hard=1,Disaplay=h,Number=10\n", 'h', '+', ten_zeros}}},
+        SessionCase{"vertical_from_the_command_line",
+                    {"--disp", "v", "--numb", "5"},
+                    "\n\n\n7\n7\n7\n7\n7\nN",
+                    {{"Level=1,Operator=+,Hard=1,Disaplay=v,Number=5\n", 'v', '+', {7, 7, 7, 7, 7}}}},
+        // Every answer is taken at once as 0; the prompt then discards the a and stops on the b.
+        SessionCase{"non_number_fails_the_rest",
+                    {"--numb", "4"},
+                    "3\n-\n\nabc\n1\n2\n3\n",
+                    {{"Level=3,Operator=-,Hard=1,Disaplay=h,Number=4\n", 'h', '-', {0, 0, 0, 0}}}},
+        // No answer is right, so one more problem; the "es" left by the reply fails the next round.
+        SessionCase{"yes_continues_and_its_rest_fails_the_next_round",
+                    {"--numb", "3"},
+                    "\n\n\n100\n100\n100\nyes\n",
+                    {{"Level=1,Operator=+,Hard=1,Disaplay=h,Number=3\n", 'h', '+', {100, 100, 100}},
+                     {"Level=1,Operator=+,Hard=1,Disaplay=h,Number=4\n", 'h', '+', {0, 0, 0, 0}}}},
+        // A number at the very end of input answers its problem and every one after it.
+        SessionCase{"end_of_input_mid_round_repeats_the_last_number",
+                    {"--numb", "4"},
+                    "\n\n\n5\n3",
+                    {{"Level=1,Operator=+,Hard=1,Disaplay=h,Number=4\n", 'h', '+', {5, 3, 3, 3}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EndToEnd, WindowsProgramTakesCrLfAsOneLineEnd) {
     if (!windows_program) GTEST_SKIP() << "only a Windows console program reads CR LF as one";
@@ -273,29 +303,6 @@ TEST(EndToEnd, WindowsProgramTakesCrLfAsOneLineEnd) {
     Transcript t(r.output);
     t.expect(setup_questions);
     t.round("Level=1,Operator=+,Hard=1,Disaplay=h,Number=2\n", 'h', '+', {7, 7});
-    t.end();
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST(EndToEnd, NonNumberAnswerFailsTheRestOfTheRun) {
-    // Every answer is taken at once as 0; the prompt then discards the a and stops on the b.
-    Outcome r = run({"--numb", "4"}, "3\n-\n\nabc\n1\n2\n3\n");
-    Transcript t(r.output);
-    t.expect(setup_questions);
-    t.round("Level=3,Operator=-,Hard=1,Disaplay=h,Number=4\n", 'h', '-',
-            std::vector<std::int64_t>(4, 0));
-    t.end();
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST(EndToEnd, YesContinuesAndItsRestFailsTheNextRound) {
-    Outcome r = run({"--numb", "3"}, "\n\n\n100\n100\n100\nyes\n");
-    Transcript t(r.output);
-    t.expect(setup_questions);
-    t.round("Level=1,Operator=+,Hard=1,Disaplay=h,Number=3\n", 'h', '+',
-            std::vector<std::int64_t>(3, 100));
-    t.round("Level=1,Operator=+,Hard=1,Disaplay=h,Number=4\n", 'h', '+',
-            std::vector<std::int64_t>(4, 0));
     t.end();
     EXPECT_EQ(r.status, 0);
 }
@@ -346,15 +353,6 @@ TEST(EndToEnd, EndOfInputEndsTheRunWhereverItComes) {
         EXPECT_EQ(count(r.output, as_written(prompt)), c.rounds) << c.where;
         EXPECT_LT(r.output.size(), 2000u * (c.rounds + 1)) << c.where;
     }
-}
-
-TEST(EndToEnd, EndOfInputMidRoundRepeatsTheLastNumber) {
-    Outcome r = run({"--numb", "4"}, "\n\n\n5\n3");
-    Transcript t(r.output);
-    t.expect(setup_questions);
-    t.round("Level=1,Operator=+,Hard=1,Disaplay=h,Number=4\n", 'h', '+', {5, 3, 3, 3});
-    t.end();
-    EXPECT_EQ(r.status, 0);
 }
 
 // Reads until the output so far ends with `tail`, as a player waits for a prompt.

@@ -10,12 +10,12 @@
 #include "console.h"
 #include "quiz.h"
 #include "session.h"
+#include "texts.h"
 
 namespace {
 
-const std::string defaults = "Please select level([1]-18):Please select operator([+],-):"
-                             "Please select Hard([1]-60):";
-const std::string prompt = "\nContinue this game\xA3\xBF([y]/n)";
+const std::string defaults(texts::setup_questions);
+const std::string prompt(texts::continue_prompt);
 
 std::string report(int right, int wrong, int over, const std::string& mark) {
     return "right\twrong\tovertime \n--------------------------------- \n" +
@@ -143,10 +143,7 @@ TEST(Session, HardRaisedPast60RoundAfterRound) {
 }
 
 TEST(Session, HelpShowsOnlyTheUsage) {
-    EXPECT_EQ(play({.args = {"--numb", "5", "--help"}, .input = "\n\n\n"}),
-              "Usage: quarfel.exe [--help]|[--disp h|v]|[--numb 20]\n\n--help :display help\n"
-              "--disp :show model of question. You can select h(horizontal)  or v(vertical)\n"
-              "--numb :question number\n\n");
+    EXPECT_EQ(play({.args = {"--numb", "5", "--help"}, .input = "\n\n\n"}), texts::usage);
 }
 
 TEST(Session, EndOfInputMidRoundTakesTheRestAtOnceAndStops) {

@@ -9,6 +9,7 @@
 
 #include "console.h"
 #include "session.h"
+#include "texts.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ TEST_P(ContinueReply, SecondCharacterDecides) {
     use_script({.input = c.input});
     correct = 5;
     adapt();
-    EXPECT_EQ(take_output(), "\nContinue this game\xA3\xBF([y]/n)\n");
+    EXPECT_EQ(take_output(), std::string(texts::continue_prompt) + "\n");
     EXPECT_EQ(repeat, c.repeat);
     EXPECT_EQ(read_char(), c.left);
 }

@@ -9,19 +9,14 @@
 #include "console.h"
 #include "quiz.h"
 #include "session.h"
+#include "texts.h"
 
 namespace {
 
 constexpr std::int32_t int32_max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
 
-const std::string usage =
-    "Usage: quarfel.exe [--help]|[--disp h|v]|[--numb 20]\n"
-    "\n"
-    "--help :display help\n"
-    "--disp :show model of question. You can select h(horizontal)  or v(vertical)\n"
-    "--numb :question number\n"
-    "\n";
+const std::string usage(texts::usage);
 
 TEST(Conversion, ReadsLikeAtoiWithoutOverflow) {
     struct Case {
@@ -126,7 +121,7 @@ class SetupQuestions : public ::testing::TestWithParam<SetupCase> {
     void TearDown() override { reset_console(); }
 };
 
-std::string repeated(const std::string& text, int times) {
+std::string repeated(std::string_view text, int times) {
     std::string all;
     for (int i = 0; i < times; ++i) all += text;
     return all;
@@ -137,9 +132,9 @@ TEST_P(SetupQuestions, AskUntilAcceptable) {
     reset_game();
     use_script({.input = c.input});
     input(level, opt, hard);
-    std::string expected = repeated("Please select level([1]-18):", c.asked_level) +
-                           repeated("Please select operator([+],-):", c.asked_operator) +
-                           repeated("Please select Hard([1]-60):", c.asked_hard);
+    std::string expected = repeated(texts::level_question, c.asked_level) +
+                           repeated(texts::operator_question, c.asked_operator) +
+                           repeated(texts::hard_question, c.asked_hard);
     if (c.repeat == 'n') expected += '\n';
     EXPECT_EQ(take_output(), expected);
     EXPECT_EQ(level, c.level);

@@ -1,0 +1,23 @@
+// The program's fixed texts, written out apart from the sources so that a change to any byte of
+// them fails the tests.
+#pragma once
+
+#include <string_view>
+
+namespace texts {
+
+constexpr std::string_view usage =
+    "Usage: quarfel.exe [--help]|[--disp h|v]|[--numb 20]\n"
+    "\n"
+    "--help :display help\n"
+    "--disp :show model of question. You can select h(horizontal)  or v(vertical)\n"
+    "--numb :question number\n"
+    "\n";
+constexpr std::string_view level_question = "Please select level([1]-18):";
+constexpr std::string_view operator_question = "Please select operator([+],-):";
+constexpr std::string_view hard_question = "Please select Hard([1]-60):";
+constexpr std::string_view setup_questions =
+    "Please select level([1]-18):Please select operator([+],-):Please select Hard([1]-60):";
+constexpr std::string_view continue_prompt = "\nContinue this game\xA3\xBF([y]/n)";
+
+}  // namespace texts
