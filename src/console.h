@@ -9,6 +9,15 @@
 #include <iosfwd>
 #include <string_view>
 
+// MinGW checks plain printf formats as msvcrt's dialect, but its vsnprintf is the C99 one.
+#if defined(__MINGW32__)
+#define PRINTF_STYLE __attribute__((format(gnu_printf, 1, 2)))
+#elif defined(__GNUC__)
+#define PRINTF_STYLE __attribute__((format(printf, 1, 2)))
+#else
+#define PRINTF_STYLE
+#endif
+
 constexpr int end_of_input = -1;
 
 // Formatted extraction of a signed 64-bit decimal: white space skipped, optional sign, digits.
@@ -30,8 +39,7 @@ void write_number(std::int64_t value);
 // Right-aligned in `width` columns, as printf's "%*lld" would write it.
 void write_number(std::int64_t value, std::size_t width);
 // printf-style output into the same stream, so that it keeps its place among the other writes.
-// gnu_printf: MinGW's plain printf check is msvcrt's dialect, but its vsnprintf is the C99 one.
-void print(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+void print(const char* format, ...) PRINTF_STYLE;
 // Makes everything written visible; done by itself before any read that must wait for input.
 void flush_output();
 
