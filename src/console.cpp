@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -12,7 +10,6 @@
 #include <limits>
 #include <ostream>
 #include <random>
-#include <string>
 #include <utility>
 
 #ifdef _WIN32
@@ -197,46 +194,17 @@ void write(char c) {
 
 void write_number(std::int64_t value) {
     char digits[24];
-    auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-    (void)error;
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 // Kept apart from the plain form: one shared body cost every problem its inlined writes.
 void write_number(std::int64_t value, std::size_t width) {
     char digits[24];
-    auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-    (void)error;
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     auto length = static_cast<std::size_t>(end - digits);
     for (std::size_t pad = length; pad < width; ++pad) write(' ');
     write(std::string_view(digits, length));
-}
-
-void print(const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    std::va_list again;
-    va_copy(again, args);
-    int length = std::vsnprintf(out_buf + out_len, buffer_size - out_len, format, args);
-    va_end(args);
-    // A full buffer is emptied rather than grown; only text longer than the whole buffer is
-    // formatted apart.
-    if (length >= 0 && static_cast<std::size_t>(length) >= buffer_size - out_len && out_len > 0) {
-        flush_output();
-        std::va_list retry;
-        va_copy(retry, again);
-        length = std::vsnprintf(out_buf, buffer_size, format, retry);
-        va_end(retry);
-    }
-    if (length >= 0 && static_cast<std::size_t>(length) >= buffer_size - out_len) {
-        std::string text(static_cast<std::size_t>(length) + 1, '\0');
-        std::vsnprintf(text.data(), text.size(), format, again);
-        text.pop_back();
-        write(text);
-    } else if (length > 0) {
-        out_len += static_cast<std::size_t>(length);
-    }
-    va_end(again);
 }
 
 // Nobody can see the game once output is closed, so the run ends here rather than plays on.

@@ -9,15 +9,6 @@
 #include <iosfwd>
 #include <string_view>
 
-// MinGW checks plain printf formats as msvcrt's dialect, but its vsnprintf is the C99 one.
-#if defined(__MINGW32__)
-#define PRINTF_STYLE __attribute__((format(gnu_printf, 1, 2)))
-#elif defined(__GNUC__)
-#define PRINTF_STYLE __attribute__((format(printf, 1, 2)))
-#else
-#define PRINTF_STYLE
-#endif
-
 constexpr int end_of_input = -1;
 
 // Formatted extraction of a signed 64-bit decimal: white space skipped, optional sign, digits.
@@ -38,8 +29,6 @@ void write(char c);
 void write_number(std::int64_t value);
 // Right-aligned in `width` columns, as printf's "%*lld" would write it.
 void write_number(std::int64_t value, std::size_t width);
-// printf-style output into the same stream, so that it keeps its place among the other writes.
-void print(const char* format, ...) PRINTF_STYLE;
 // Makes everything written visible; done by itself before any read that must wait for input.
 void flush_output();
 

@@ -18,9 +18,7 @@ void raise(std::int32_t& setting) {
 // Writes the verdict's time as printf's "%.2f" would: std::to_chars promises the same digits.
 void write_seconds(double seconds) {
     char text[32];
-    auto [end, error] =
-        std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 2);
-    (void)error;
+    char* end = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 2).ptr;
     write(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
@@ -95,10 +93,13 @@ void play_round() {
 }
 
 void score(double correct, double wrong, double overtime, double num) {
-    print("right\twrong\tovertime \n");
-    print("--------------------------------- \n");
-    print("%d\t%d\t%d \n", static_cast<int>(correct), static_cast<int>(wrong),
-          static_cast<int>(overtime));
+    write("right\twrong\tovertime \n--------------------------------- \n");
+    write_number(static_cast<std::int32_t>(correct));
+    write('\t');
+    write_number(static_cast<std::int32_t>(wrong));
+    write('\t');
+    write_number(static_cast<std::int32_t>(overtime));
+    write(" \n");
     auto mark = static_cast<std::int32_t>((0.5 * overtime + correct) * 100.0 / num);
     const char* rating = mark == 100 ? "king"
                          : mark > 89 ? "excellent"

@@ -112,21 +112,24 @@ TEST_F(ConsoleTest, LinesComeWholeOrInPiecesAndEndOfInputIsReported) {
     EXPECT_EQ(lines[3], "last");
 }
 
-TEST_F(ConsoleTest, StreamAndPrintfPiecesKeepTheirOrderAndRawBytes) {
+TEST_F(ConsoleTest, PiecesKeepTheirOrderAndRawBytes) {
     feed("");
     write("a");
-    print("%5lld|", 42LL);
+    write_number(42, 5);
+    write('|');
     write('\t');
     write_number(int64_min);
-    print("%c\xA3\xBF", '-');
-    EXPECT_EQ(written(), "a   42|\t-9223372036854775808-\xA3\xBF");
+    write("-\xA3\xBF");
+    write('\0');
+    EXPECT_EQ(written(), std::string("a   42|\t-9223372036854775808-\xA3\xBF\0", 32));
 }
 
-TEST_F(ConsoleTest, PrintLongerThanTheBufferArrivesWhole) {
+TEST_F(ConsoleTest, TextLongerThanTheBufferArrivesWhole) {
     feed("");
     std::string big(100000, 'q');
     write("<");
-    print("%s>", big.c_str());
+    write(big);
+    write(">");
     EXPECT_EQ(written(), "<" + big + ">");
 }
 
@@ -150,12 +153,13 @@ TEST_F(ConsoleTest, PaddedNumbersMatchPrintfColumns) {
     EXPECT_EQ(written(), expected);
 }
 
-TEST_F(ConsoleTest, PrintIntoANearlyFullBufferKeepsTheOrder) {
+TEST_F(ConsoleTest, WritesIntoANearlyFullBufferKeepTheOrder) {
     feed("");
     for (std::size_t filled : {65500u, 65535u, 65536u}) {
         std::string before(filled, 'a');
         write(before);
-        print("%s|%d", std::string(100, 'b').c_str(), 42);
+        write(std::string(100, 'b') + "|");
+        write_number(42);
         write('z');
         EXPECT_EQ(written(), before + std::string(100, 'b') + "|42z") << filled;
         out.str("");
