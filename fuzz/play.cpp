@@ -132,13 +132,6 @@ bool split(std::string_view data, Parts& parts) {
     }
 }
 
-std::vector<char*> argv_of(std::vector<std::string>& words) {
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    return argv;
-}
-
 // What `params` makes of the arguments, and the usage text, written to nowhere.
 bool dry_params(std::vector<std::string> words, std::int32_t& numb, std::string& usage) {
     static std::istringstream none;
@@ -191,8 +184,7 @@ std::string check_round(std::string_view round) {
         !(take(round, ",Disaplay=h") || take(round, ",Disaplay=v")) || !take(round, ",Number=") ||
         !take_number(round, number) || number < 1 || !take(round, "\n"))
         return "a malformed header or a setting out of range";
-    const std::string_view report_head =
-        "right\twrong\tovertime \n--------------------------------- \n";
+    const std::string_view report_head = texts::report_head;
     std::size_t report_at = find_in(round, report_head);
     if (report_at == std::string_view::npos) return "no report";
     std::string_view problems = round.substr(0, report_at);

@@ -37,6 +37,7 @@ std::istream* scripted_in = nullptr;
 std::ostream* scripted_out = nullptr;
 std::function<std::int32_t()> scripted_now;
 std::function<int()> scripted_draw;
+std::function<std::uint32_t()> scripted_calendar;
 std::mt19937 engine;
 
 std::size_t read_input(char* into, std::size_t size) {
@@ -221,6 +222,7 @@ std::int32_t clock_ms() {
 }
 
 std::uint32_t calendar_seconds() {
+    if (scripted_calendar) return scripted_calendar();
     return static_cast<std::uint32_t>(std::time(nullptr));
 }
 
@@ -249,12 +251,17 @@ void script_draws(std::function<int()> next) {
     scripted_draw = std::move(next);
 }
 
+void script_calendar(std::function<std::uint32_t()> now) {
+    scripted_calendar = std::move(now);
+}
+
 void reset_console() {
     flush_output();
     scripted_in = nullptr;
     scripted_out = nullptr;
     scripted_now = nullptr;
     scripted_draw = nullptr;
+    scripted_calendar = nullptr;
     in_pos = in_len = 0;
     in_ended = numbers_failed = false;
 }

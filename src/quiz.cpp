@@ -11,7 +11,8 @@ namespace {
 
 constexpr std::int64_t largest_bound = 1'000'000'000'000'000'000;  // 10^18
 
-void raise(std::int32_t& setting) {
+// Round after round of good play raises a dial without end; held at the top, it cannot overflow.
+void step_up(std::int32_t& setting) {
     if (setting < std::numeric_limits<std::int32_t>::max()) ++setting;
 }
 
@@ -124,10 +125,10 @@ void adapt() {
     if (overtime / num > 0.5) {
         if (--hard <= 0) hard = 1;
     } else if (correct / num < 0.5) {
-        raise(num);
+        step_up(num);
     } else if (correct / num >= 0.9) {
-        raise(level);
+        step_up(level);
     } else {
-        raise(hard);
+        step_up(hard);
     }
 }

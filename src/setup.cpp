@@ -1,6 +1,7 @@
 #include "setup.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -23,7 +24,7 @@ void feed(Conversion& conversion, std::string_view piece) {
     if (conversion.stage == Conversion::Stage::done) return;
     for (char c : piece) {
         if (conversion.stage == Conversion::Stage::blanks) {
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') continue;
+            if (std::isspace(static_cast<unsigned char>(c))) continue;
             conversion.stage = Conversion::Stage::digits;
             if (c == '-' || c == '+') {
                 conversion.negative = c == '-';
@@ -65,6 +66,7 @@ bool ask(const char* question, Answer& answer) {
         feed(conversion, piece);
     });
     answer.number = value_of(conversion);
+    // The run ends here, and whatever comes next, a shell's prompt say, starts on a line of its own.
     if (!got_line) write('\n');
     return got_line;
 }
@@ -117,7 +119,7 @@ bool params(int argc, char* argv[], std::int32_t& num, char& disp) {
             if (value <= 0) return usage();
             num = value;
         } else {
-            return usage();
+            return usage();  // --help, and anything else that is not a whole option
         }
     }
     return true;

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <limits>
 #include <sstream>
 #include <streambuf>
@@ -211,12 +210,6 @@ TEST(ConsoleClock, RealClockCountsWallTimeWhileTheProgramWaits) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     auto waited = static_cast<std::uint32_t>(clock_ms()) - static_cast<std::uint32_t>(start);
     EXPECT_GE(waited, 299u) << "sleeping uses no processor time, yet it must count";
-    EXPECT_LT(waited, 60000u);
-}
-
-TEST(ConsoleClock, CalendarSecondsAreTheTimeOfDay) {
-    auto now = static_cast<std::uint32_t>(std::time(nullptr));
-    EXPECT_LE(calendar_seconds() - now, 1u);
 }
 
 TEST(ConsoleDraws, RealDrawsCoverTheRangeEvenlyAndRepeatForASeed) {

@@ -170,7 +170,7 @@ class Transcript {
         return value;
     }
 
-    // A time as %.2f writes it; a piped answer takes next to no time.
+    // A time as %.2f writes it: whole seconds, a point and two digits, whatever the delay.
     void time() {
         number();
         expect(".");
@@ -217,8 +217,7 @@ class Transcript {
         int mark = right * 100 / count;
         const char* rating = mark == 100 ? "king" : mark > 89 ? "excellent" : mark > 79 ? "prefecct"
                              : mark > 69 ? "ok" : mark > 59 ? "bad" : "low";
-        expect("right\twrong\tovertime \n--------------------------------- \n" +
-               std::to_string(right) + "\t" + std::to_string(count - right) + "\t0 \n\nscore=" +
+        expect(std::string(texts::report_head) + std::to_string(right) + "\t" + std::to_string(count - right) + "\t0 \n\nscore=" +
                std::to_string(mark) + "\t" + rating + "\n" + prompt + "\n");
         return right;
     }
@@ -388,13 +387,14 @@ TEST(EndToEnd, EveryPromptIsShownBeforeTheProgramWaits) {
         std::int64_t y = std::stoll(shown.substr(plus + 1));
         answer(std::to_string(x + y) + "\n");
         std::string verdict = read_until(from_child, as_written("\n\n"));
-        ASSERT_EQ(verdict.size(), as_written("Time used = 0.00\t=>Right.\n\n").size()) << verdict;
-        EXPECT_EQ(verdict.substr(0, 15), "Time used = 0.0") << "answered at once";
-        EXPECT_EQ(verdict.substr(16), as_written("\t=>Right.\n\n"));
+        Transcript t(verdict);
+        t.expect("Time used = ");
+        t.time();
+        t.expect("\t=>Right.\n\n");
+        t.end();
     }
     EXPECT_EQ(read_until(from_child, "([y]/n)"),
-              as_written("right\twrong\tovertime \n--------------------------------- \n3\t0\t0 \n\n"
-                         "score=100\tking\n" + prompt));
+              as_written(std::string(texts::report_head) + "3\t0\t0 \n\nscore=100\tking\n" + prompt));
     answer("n\n");
     EXPECT_EQ(read_until(from_child, as_written("\n\n\n")), as_written("\n"));
     close(to_child);

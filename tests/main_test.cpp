@@ -18,8 +18,7 @@ const std::string defaults(texts::setup_questions);
 const std::string prompt(texts::continue_prompt);
 
 std::string report(int right, int wrong, int over, const std::string& mark) {
-    return "right\twrong\tovertime \n--------------------------------- \n" +
-           std::to_string(right) + "\t" + std::to_string(wrong) + "\t" + std::to_string(over) +
+    return std::string(texts::report_head) + std::to_string(right) + "\t" + std::to_string(wrong) + "\t" + std::to_string(over) +
            " \n\nscore=" + mark + "\n";
 }
 
@@ -33,76 +32,6 @@ std::vector<int> operands(const std::vector<std::pair<int, int>>& pairs) {
     return draws;
 }
 
-TEST(Session, DefaultRoundPlayedToANo) {
-    std::vector<std::pair<int, int>> pairs;
-    std::string answers = "\n\n\n";
-    std::string problems;
-    for (int i = 0; i < 10; ++i) {
-        int a = i, b = 9 - i;
-        pairs.push_back({a, b});
-        bool right = i != 3;
-        answers += std::to_string(right ? 9 : 8) + "\n";
-        problems += std::to_string(a) + "+" + std::to_string(b) + "=Time used = 0.25\t=>" +
-                    (right ? "Right.\n\n" : "Wrong.\t(9)\n\n");
-    }
-    answers += "n\n";
-    std::string output = play({.input = answers,
-                               .clock = answers_taking(std::vector<std::int32_t>(10, 250)),
-                               .draws = operands(pairs)});
-    EXPECT_EQ(output, defaults + "Level=1,Operator=+,Hard=1,Disaplay=h,Number=10\n" + problems +
-                          report(9, 1, 0, "90\texcellent") + prompt + "\n");
-}
-
-TEST(Session, YesContinuesButItsRestFailsTheNextRound) {
-    // Round 1: both right, so level 2. Round 2: both wrong, so one more problem. Round 3 meets the
-    // "es" left by the reply: every answer reads as 0 at once, and 55-55 is right by it. The
-    // next prompt discards the e and takes the s as a no.
-    std::string output =
-        play({.args = {"--numb", "2"},
-              .input = "\n-\n\n1\n2\n\n5\n6\nyes\n",
-              .draws = {17, 16, 15, 13, 123, 145, 167, 189, 111, 122, 133, 144, 155, 155}});
-    EXPECT_EQ(output, defaults +
-                          "Level=1,Operator=-,Hard=1,Disaplay=h,Number=2\n"
-                          "7-6=Time used = 0.00\t=>Right.\n\n"
-                          "5-3=Time used = 0.00\t=>Right.\n\n" +
-                          report(2, 0, 0, "100\tking") + prompt + "\n" +
-                          "Level=2,Operator=-,Hard=1,Disaplay=h,Number=2\n"
-                          "23-45=Time used = 0.00\t=>Wrong.\t(-22)\n\n"
-                          "67-89=Time used = 0.00\t=>Wrong.\t(-22)\n\n" +
-                          report(0, 2, 0, "0\tlow") + prompt + "\n" +
-                          "Level=2,Operator=-,Hard=1,Disaplay=h,Number=3\n"
-                          "11-22=Time used = 0.00\t=>Wrong.\t(-11)\n\n"
-                          "33-44=Time used = 0.00\t=>Wrong.\t(-11)\n\n"
-                          "55-55=Time used = 0.00\t=>Right.\n\n" +
-                          report(1, 2, 0, "33\tlow") + prompt + "\n");
-}
-
-TEST(Session, VerticalLayoutFromTheCommandLine) {
-    std::string output = play({.args = {"--disp", "v", "--numb", "1"},
-                               .input = "\n\n\n579\nn\n",
-                               .clock = answers_taking({60001}),
-                               .draws = {1123, 1045}});
-    EXPECT_EQ(output, defaults + "Level=1,Operator=+,Hard=1,Disaplay=v,Number=1\n" +
-                          std::string(24, ' ') + "3\n+" + std::string(23, ' ') + "5\n" +
-                          "-------------------------\n=Time used = 60.00\t=>Wrong.\t(8)\n\n" +
-                          report(0, 1, 0, "0\tlow") + prompt + "\n");
-}
-
-TEST(Session, OvertimeAnswersEarnHalfAndBringMoreTime) {
-    std::string output = play({.args = {"--numb", "2"},
-                               .input = "\n\n3\n7\n7 \nn",
-                               .clock = answers_taking({58001, 58000}),
-                               .draws = {13, 14, 15, 12, 10, 10, 10, 10}});
-    EXPECT_EQ(output, defaults + "Level=1,Operator=+,Hard=3,Disaplay=h,Number=2\n" +
-                          "3+4=Time used = 58.00\t=>Right.\n\n"
-                          "5+2=Time used = 58.00\t=>Right.\n\n" +
-                          report(1, 0, 1, "75\tok") + prompt + "\n" +
-                          "Level=1,Operator=+,Hard=4,Disaplay=h,Number=2\n"
-                          "0+0=Time used = 0.00\t=>Right.\n\n"
-                          "0+0=Time used = 0.00\t=>Right.\n\n" +
-                          report(2, 0, 0, "100\tking") + prompt + "\n");
-}
-
 // Each `head` in `text` with the rest of its line.
 std::vector<std::string> lines_starting(const std::string& text, const std::string& head) {
     std::vector<std::string> lines;
@@ -111,7 +40,7 @@ std::vector<std::string> lines_starting(const std::string& text, const std::stri
     return lines;
 }
 
-TEST(Session, HardRaisedPast60RoundAfterRound) {
+TEST(WholeRun, HardRaisedPast60RoundAfterRound) {
     // Every problem is 1+2. Half right raises hard by one a round: 60, 61 (a limit of 0 s, met
     // by an answer that takes no time), 62 (a limit of -1 s: every right answer is over time,
     // so hard can rise no further). There half over time and none right brings a third problem;
@@ -142,20 +71,113 @@ TEST(Session, HardRaisedPast60RoundAfterRound) {
     EXPECT_EQ(level, 1);
 }
 
-TEST(Session, HelpShowsOnlyTheUsage) {
-    EXPECT_EQ(play({.args = {"--numb", "5", "--help"}, .input = "\n\n\n"}), texts::usage);
+struct SessionCase {
+    const char* name;
+    Script script;
+    std::string output;
+};
+
+void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.name; }
+
+class Session : public ::testing::TestWithParam<SessionCase> {};
+
+TEST_P(Session, WritesEveryByteAsScripted) {
+    EXPECT_EQ(play(GetParam().script), GetParam().output);
 }
 
-TEST(Session, EndOfInputMidRoundTakesTheRestAtOnceAndStops) {
-    std::string output = play({.args = {"--numb", "3"},
-                               .input = "\n\n\n5",
-                               .clock = answers_taking({400}),
-                               .draws = {12, 13, 14, 11, 10, 15}});
-    EXPECT_EQ(output, defaults + "Level=1,Operator=+,Hard=1,Disaplay=h,Number=3\n" +
-                          "2+3=Time used = 0.40\t=>Right.\n\n"
-                          "4+1=Time used = 0.00\t=>Right.\n\n"
-                          "0+5=Time used = 0.00\t=>Right.\n\n" +
-                          report(3, 0, 0, "100\tking") + prompt + "\n");
+// The default round: ten one-digit sums of 9, all answered in 0.25 s, the fourth one wrong.
+SessionCase default_round_played_to_a_no() {
+    std::vector<std::pair<int, int>> pairs;
+    std::string answers = "\n\n\n";
+    std::string problems;
+    for (int i = 0; i < 10; ++i) {
+        pairs.push_back({i, 9 - i});
+        bool right = i != 3;
+        answers += right ? "9\n" : "8\n";
+        problems += std::to_string(i) + "+" + std::to_string(9 - i) + "=Time used = 0.25\t=>" +
+                    (right ? "Right.\n\n" : "Wrong.\t(9)\n\n");
+    }
+    return {"default_round_played_to_a_no",
+            {.input = answers + "n\n",
+             .clock = answers_taking(std::vector<std::int32_t>(10, 250)),
+             .draws = operands(pairs)},
+            defaults + "Level=1,Operator=+,Hard=1,Disaplay=h,Number=10\n" + problems +
+                report(9, 1, 0, "90\texcellent") + prompt + "\n"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WholeRuns, Session,
+    ::testing::Values(
+        default_round_played_to_a_no(),
+        // Round 1: both right, so level 2. Round 2: both wrong, so one more problem. Round 3
+        // meets the "es" left by the reply: every answer reads as 0 at once, and 55-55 is right
+        // by it. The next prompt discards the e and takes the s as a no.
+        SessionCase{"yes_continues_but_its_rest_fails_the_next_round",
+                    {.args = {"--numb", "2"},
+                     .input = "\n-\n\n1\n2\n\n5\n6\nyes\n",
+                     .draws = {17, 16, 15, 13, 123, 145, 167, 189, 111, 122, 133, 144, 155, 155}},
+                    defaults +
+                        "Level=1,Operator=-,Hard=1,Disaplay=h,Number=2\n"
+                        "7-6=Time used = 0.00\t=>Right.\n\n"
+                        "5-3=Time used = 0.00\t=>Right.\n\n" +
+                        report(2, 0, 0, "100\tking") + prompt + "\n" +
+                        "Level=2,Operator=-,Hard=1,Disaplay=h,Number=2\n"
+                        "23-45=Time used = 0.00\t=>Wrong.\t(-22)\n\n"
+                        "67-89=Time used = 0.00\t=>Wrong.\t(-22)\n\n" +
+                        report(0, 2, 0, "0\tlow") + prompt + "\n" +
+                        "Level=2,Operator=-,Hard=1,Disaplay=h,Number=3\n"
+                        "11-22=Time used = 0.00\t=>Wrong.\t(-11)\n\n"
+                        "33-44=Time used = 0.00\t=>Wrong.\t(-11)\n\n"
+                        "55-55=Time used = 0.00\t=>Right.\n\n" +
+                        report(1, 2, 0, "33\tlow") + prompt + "\n"},
+        SessionCase{"vertical_layout_from_the_command_line",
+                    {.args = {"--disp", "v", "--numb", "1"},
+                     .input = "\n\n\n579\nn\n",
+                     .clock = answers_taking({60001}),
+                     .draws = {1123, 1045}},
+                    defaults + "Level=1,Operator=+,Hard=1,Disaplay=v,Number=1\n" +
+                        std::string(24, ' ') + "3\n+" + std::string(23, ' ') + "5\n" +
+                        "-------------------------\n=Time used = 60.00\t=>Wrong.\t(8)\n\n" +
+                        report(0, 1, 0, "0\tlow") + prompt + "\n"},
+        // One right answer over the 58 s limit and one just within it: half credit for the first,
+        // and with half right the next round gets less time. The trailing blank after the last
+        // answer is what the prompt discards, so its line end continues the game.
+        SessionCase{"overtime_answers_earn_half_and_bring_less_time",
+                    {.args = {"--numb", "2"},
+                     .input = "\n\n3\n7\n7 \nn",
+                     .clock = answers_taking({58001, 58000}),
+                     .draws = {13, 14, 15, 12, 10, 10, 10, 10}},
+                    defaults + "Level=1,Operator=+,Hard=3,Disaplay=h,Number=2\n" +
+                        "3+4=Time used = 58.00\t=>Right.\n\n"
+                        "5+2=Time used = 58.00\t=>Right.\n\n" +
+                        report(1, 0, 1, "75\tok") + prompt + "\n" +
+                        "Level=1,Operator=+,Hard=4,Disaplay=h,Number=2\n"
+                        "0+0=Time used = 0.00\t=>Right.\n\n"
+                        "0+0=Time used = 0.00\t=>Right.\n\n" +
+                        report(2, 0, 0, "100\tking") + prompt + "\n"},
+        SessionCase{"help_shows_only_the_usage",
+                    {.args = {"--numb", "5", "--help"}, .input = "\n\n\n"},
+                    std::string(texts::usage)},
+        // A number at the very end of input answers its problem and every later one at once.
+        SessionCase{"end_of_input_mid_round_takes_the_rest_at_once",
+                    {.args = {"--numb", "3"},
+                     .input = "\n\n\n5",
+                     .clock = answers_taking({400}),
+                     .draws = {12, 13, 14, 11, 10, 15}},
+                    defaults + "Level=1,Operator=+,Hard=1,Disaplay=h,Number=3\n" +
+                        "2+3=Time used = 0.40\t=>Right.\n\n"
+                        "4+1=Time used = 0.00\t=>Right.\n\n"
+                        "0+5=Time used = 0.00\t=>Right.\n\n" +
+                        report(3, 0, 0, "100\tking") + prompt + "\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Seeding, TheCalendarSecondChoosesTheProblems) {
+    auto problems_at = [](std::uint32_t seconds) {
+        return play({.args = {"--numb", "5"}, .input = "18\n\n\n", .calendar = seconds});
+    };
+    std::string first = problems_at(1765000000);
+    EXPECT_EQ(problems_at(1765000000), first) << "one seed, one sequence";
+    EXPECT_NE(problems_at(1765000001), first) << "the next second deals other problems";
 }
 
 // Keeps the size of each piece of output that the program hands on.
@@ -170,7 +192,7 @@ class Pieces : public std::streambuf {
     }
 };
 
-TEST(Session, AnswersAlreadyWaitingGoOutInFullBuffersNotProblemByProblem) {
+TEST(WholeRun, AnswersAlreadyWaitingGoOutInFullBuffersNotProblemByProblem) {
     // All input arrives with the first read, so the only reads that could wait are that one and
     // the one that meets end of input at the continue prompt.
     std::string input = "\n\n\n";
@@ -181,13 +203,11 @@ TEST(Session, AnswersAlreadyWaitingGoOutInFullBuffersNotProblemByProblem) {
     Pieces pieces;
     std::ostream out(&pieces);
     script_console(in, out);
-    std::string words[] = {"quarfel", "--disp", "v", "--numb", "20000"};
-    char* argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(),
-                    words[4].data(), nullptr};
-    quarfel_main(5, argv);
+    std::vector<std::string> words = {"quarfel", "--disp", "v", "--numb", "20000"};
+    quarfel_main(static_cast<int>(words.size()), argv_of(words).data());
     reset_console();
     ASSERT_GE(pieces.sizes.size(), 5u) << "20000 problems fill several buffers";
-    EXPECT_EQ(pieces.sizes.front(), std::string("Please select level([1]-18):").size());
+    EXPECT_EQ(pieces.sizes.front(), texts::level_question.size());
     // A full buffer goes out when the next piece of text would not fit in it.
     EXPECT_EQ(std::count_if(pieces.sizes.begin() + 1, pieces.sizes.end() - 2,
                             [](std::size_t size) { return size <= 65536 - 100; }),

@@ -225,9 +225,7 @@ TEST_F(QuizTest, ReportBands) {
     };
     for (const Case& c : cases) {
         score(c.correct, c.wrong, c.overtime, c.num);
-        EXPECT_EQ(take_output(), std::string("right\twrong\tovertime \n"
-                                             "--------------------------------- \n") +
-                                     c.tail);
+        EXPECT_EQ(take_output(), std::string(texts::report_head) + c.tail);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "session.h"
 
-#include <memory>
+#include <algorithm>
 #include <sstream>
 
 #include "console.h"
@@ -33,11 +33,23 @@ void use_script(const Script& script) {
         ++next;
         return now;
     });
+    if (script.calendar) {
+        script_calendar([seconds = *script.calendar] { return seconds; });
+        script_draws(nullptr);
+        return;
+    }
     script_draws([draws = script.draws, next = std::size_t{0}, state = 1u]() mutable {
         if (next < draws.size()) return draws[next++];
         state = state * 1103515245u + 12345u;
         return static_cast<int>((state >> 16) & 0x7fff);
     });
+}
+
+std::vector<char*> argv_of(std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return argv;
 }
 
 std::string take_output() {
@@ -62,10 +74,7 @@ std::string play(const Script& script) {
     use_script(script);
     std::vector<std::string> words = script.args;
     words.insert(words.begin(), "quarfel");
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    quarfel_main(static_cast<int>(words.size()), argv.data());
+    quarfel_main(static_cast<int>(words.size()), argv_of(words).data());
     std::string output = take_output();
     reset_console();
     return output;

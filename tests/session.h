@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,13 @@ struct Script {
     std::vector<std::int32_t> clock;
     // Draws in turn; once used up they come from a fixed sequence.
     std::vector<int> draws;
+    // When set, the calendar reads these seconds and the draws come from the real generator,
+    // seeded by the program; `draws` is then not used.
+    std::optional<std::uint32_t> calendar;
 };
+
+// An argument vector for `words`, ending in a null pointer, pointing into them.
+std::vector<char*> argv_of(std::vector<std::string>& words);
 
 // The settings, tallies and operands back at their start values.
 void reset_game();

@@ -66,9 +66,7 @@ TEST_P(CommandLine, SetsOrShowsUsage) {
     use_script({});
     std::vector<std::string> words = c.args;
     words.insert(words.begin(), "quarfel");
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argv_of(words);
     std::int32_t num = 10;
     char disp = 'h';
     EXPECT_EQ(params(static_cast<int>(words.size()), argv.data(), num, disp), c.goes_on);

@@ -18,6 +18,8 @@ constexpr std::string_view operator_question = "Please select operator([+],-):";
 constexpr std::string_view hard_question = "Please select Hard([1]-60):";
 constexpr std::string_view setup_questions =
     "Please select level([1]-18):Please select operator([+],-):Please select Hard([1]-60):";
+constexpr std::string_view report_head =
+    "right\twrong\tovertime \n--------------------------------- \n";
 constexpr std::string_view continue_prompt = "\nContinue this game\xA3\xBF([y]/n)";
 
 }  // namespace texts
