@@ -174,13 +174,17 @@ std::size_t count(std::string_view text, std::string_view what) {
     return found;
 }
 
+// Hardness climbs only while answers can still be in time: at 61 the limit is 0 s, met by an
+// answer that takes no time; at 62 it is -1 s, which no answer meets, so it can go no higher.
+constexpr std::int64_t highest_hard = 62;
+
 // One round, from its header to the line end after its continue prompt: the header's settings
 // are in range, every problem got one verdict with a time, and the report adds them up.
 std::string check_round(std::string_view round) {
     std::int64_t level_shown, hard_shown, number;
     if (!take(round, "Level=") || !take_number(round, level_shown) || level_shown < 1 ||
         !(take(round, ",Operator=+") || take(round, ",Operator=-")) || !take(round, ",Hard=") ||
-        !take_number(round, hard_shown) || hard_shown < 1 || hard_shown > 62 ||
+        !take_number(round, hard_shown) || hard_shown < 1 || hard_shown > highest_hard ||
         !(take(round, ",Disaplay=h") || take(round, ",Disaplay=v")) || !take(round, ",Number=") ||
         !take_number(round, number) || number < 1 || !take(round, "\n"))
         return "a malformed header or a setting out of range";
@@ -222,7 +226,7 @@ std::string check_run(std::string_view out, std::string_view usage) {
     if (find_in(out.substr(0, texts::level_question.size()), texts::level_question) != 0)
         return "no first setup question";
     if (repeat != 'n') return "the run ended while the player still wanted another round";
-    if (level < 1 || num < 1 || hard < 1 || hard > 62)
+    if (level < 1 || num < 1 || hard < 1 || hard > highest_hard)
         return "a setting out of range: level=" + std::to_string(level) +
                " hard=" + std::to_string(hard) + " num=" + std::to_string(num);
     std::size_t headers = 0;
