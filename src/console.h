@@ -47,5 +47,5 @@ void script_console(std::istream& in, std::ostream& out);
 void script_clock(std::function<std::int32_t()> now);
 void script_draws(std::function<int()> next);
 void script_calendar(std::function<std::uint32_t()> now);
-// Back to standard input and output, the real clock and the real generator.
+// Back to standard input and output, the real clock, calendar and generator.
 void reset_console();
