@@ -2,23 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <istream>
 #include <limits>
 #include <ostream>
 #include <random>
 #include <utility>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <cerrno>
-#include <csignal>
-#include <unistd.h>
-#endif
+#include "console-system.h"
 
 namespace {
 
@@ -49,16 +41,7 @@ std::size_t read_input(char* into, std::size_t size) {
         auto ready = std::min(source->in_avail(), static_cast<std::streamsize>(size));
         return static_cast<std::size_t>(source->sgetn(into, ready));
     }
-#ifdef _WIN32
-    int got = _read(0, into, static_cast<unsigned>(size));
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
-#else
-    for (;;) {
-        ssize_t got = ::read(0, into, size);
-        if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno != EINTR) return 0;
-    }
-#endif
+    return system_read(into, size);
 }
 
 bool write_output(const char* from, std::size_t size) {
@@ -66,23 +49,7 @@ bool write_output(const char* from, std::size_t size) {
         scripted_out->write(from, static_cast<std::streamsize>(size));
         return true;
     }
-#ifndef _WIN32
-    // A closed output then fails the write, and the run ends with status 0 rather than by signal.
-    static const bool sigpipe_ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
-    (void)sigpipe_ignored;
-#endif
-    while (size > 0) {
-#ifdef _WIN32
-        int put = _write(1, from, static_cast<unsigned>(size));
-#else
-        ssize_t put = ::write(1, from, size);
-        if (put < 0 && errno == EINTR) continue;
-#endif
-        if (put <= 0) return false;
-        from += put;
-        size -= static_cast<std::size_t>(put);
-    }
-    return true;
+    return system_write(from, size);
 }
 
 // Refills the input buffer; only here can a read wait, so everything written is shown first.
@@ -216,14 +183,12 @@ void flush_output() {
 
 std::int32_t clock_ms() {
     if (scripted_now) return scripted_now();
-    auto since = std::chrono::steady_clock::now().time_since_epoch();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(ms));
+    return system_clock_ms();
 }
 
 std::uint32_t calendar_seconds() {
     if (scripted_calendar) return scripted_calendar();
-    return static_cast<std::uint32_t>(std::time(nullptr));
+    return system_calendar_seconds();
 }
 
 void seed_draws(std::uint32_t seed) {

@@ -1,6 +1,7 @@
 // The one unit that touches the operating system: the shared input buffer with its number, line
 // and character reads, the buffered output stream, the millisecond clock and the random generator.
-// Tests script all of it through the script_* functions below.
+// Its system calls are in console-posix.cpp, console-win32.cpp and console-web.cpp, behind
+// console-system.h. Tests script all of it through the script_* functions below.
 #pragma once
 
 #include <cstddef>
