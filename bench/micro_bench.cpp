@@ -92,7 +92,7 @@ void BM_read_answer(benchmark::State& state) {
     std::int64_t value = 0;
     int left = answers;
     for (auto _ : state) {
-        read_number(value);
+        read_answer(value);
         benchmark::DoNotOptimize(value);
         if (--left == 0) {
             state.PauseTiming();

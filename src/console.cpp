@@ -15,12 +15,15 @@
 namespace {
 
 constexpr std::size_t buffer_size = 1 << 16;
+constexpr int end_of_input = -1;
 
 char in_buf[buffer_size];
 std::size_t in_pos = 0;
 std::size_t in_len = 0;
 bool in_ended = false;
-bool numbers_failed = false;
+// Set once an answer has been read: what follows it on its line is dropped by the next read, so
+// that its time never includes the dropping.
+bool rest_of_line_pending = false;
 
 char out_buf[buffer_size];
 std::size_t out_len = 0;
@@ -68,6 +71,22 @@ int peek_char() {
     return static_cast<unsigned char>(in_buf[in_pos]);
 }
 
+void drop_rest_of_line() {
+    while (rest_of_line_pending) {
+        if (in_pos == in_len && !refill()) break;
+        const char* begin = in_buf + in_pos;
+        const void* end = std::memchr(begin, '\n', in_len - in_pos);
+        if (end) {
+            in_pos = static_cast<std::size_t>(static_cast<const char*>(end) - in_buf) + 1;
+            break;
+        }
+        in_pos = in_len;
+    }
+    rest_of_line_pending = false;
+}
+
+constexpr std::string_view carriage_return = "\r";
+
 bool is_space(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -75,18 +94,15 @@ bool is_space(int c) {
 }  // namespace
 
 // Hand-rolled rather than std::from_chars: the digits can be any number long and must all be
-// consumed, and a bad number leaves the stream failed with 0 or a limit, as istream >> does.
-void read_number(std::int64_t& value) {
-    if (numbers_failed) return;
+// consumed, and a number out of range gives the nearest limit, as istream >> does.
+void read_answer(std::int64_t& value) {
+    drop_rest_of_line();
     int c = peek_char();
     while (is_space(c)) {
         ++in_pos;
         c = peek_char();
     }
-    if (c == end_of_input) {
-        numbers_failed = true;
-        return;
-    }
+    if (c == end_of_input) return;
     bool negative = c == '-';
     if (c == '-' || c == '+') {
         ++in_pos;
@@ -94,39 +110,24 @@ void read_number(std::int64_t& value) {
     }
     const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
     std::uint64_t magnitude = 0;
-    bool any_digit = false;
     bool too_big = false;
     while (c >= '0' && c <= '9') {
-        any_digit = true;
         unsigned digit = static_cast<unsigned>(c - '0');
         if (magnitude > (limit - digit) / 10) too_big = true;
         else magnitude = magnitude * 10 + digit;
         ++in_pos;
         c = peek_char();
     }
-    if (!any_digit) {
-        value = 0;
-        numbers_failed = true;
-    } else if (too_big) {
-        value = negative ? std::numeric_limits<std::int64_t>::min()
-                         : std::numeric_limits<std::int64_t>::max();
-        numbers_failed = true;
-    } else {
-        value = negative ? static_cast<std::int64_t>(0 - magnitude)
-                         : static_cast<std::int64_t>(magnitude);
-        // A number that runs up to the end of input counts, but nothing can follow it.
-        if (c == end_of_input) numbers_failed = true;
-    }
-}
-
-int read_char() {
-    int c = peek_char();
-    if (c != end_of_input) ++in_pos;
-    return c;
+    if (too_big) magnitude = limit;
+    value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    rest_of_line_pending = true;
 }
 
 bool read_line(const std::function<void(std::string_view piece)>& take) {
+    drop_rest_of_line();
     if (in_pos == in_len && !refill()) return false;
+    // A CR that ended the last piece: part of the line end if a LF comes next, else text.
+    bool held_cr = false;
     for (;;) {
         const char* begin = in_buf + in_pos;
         std::size_t available = in_len - in_pos;
@@ -134,12 +135,19 @@ bool read_line(const std::function<void(std::string_view piece)>& take) {
         if (end) {
             std::size_t length = static_cast<std::size_t>(static_cast<const char*>(end) - begin);
             in_pos += length + 1;
+            if (held_cr && length > 0) take(carriage_return);
+            if (length > 0 && begin[length - 1] == '\r') --length;
             take(std::string_view(begin, length));
             return true;
         }
         in_pos = in_len;
-        take(std::string_view(begin, available));
-        if (!refill()) return true;
+        if (held_cr) take(carriage_return);
+        held_cr = begin[available - 1] == '\r';
+        take(std::string_view(begin, available - held_cr));
+        if (!refill()) {
+            if (held_cr) take(carriage_return);
+            return true;
+        }
     }
 }
 
@@ -205,7 +213,7 @@ void script_console(std::istream& in, std::ostream& out) {
     scripted_in = &in;
     scripted_out = &out;
     in_pos = in_len = out_len = 0;
-    in_ended = numbers_failed = false;
+    in_ended = rest_of_line_pending = false;
 }
 
 void script_clock(std::function<std::int32_t()> now) {
@@ -228,5 +236,5 @@ void reset_console() {
     scripted_draw = nullptr;
     scripted_calendar = nullptr;
     in_pos = in_len = 0;
-    in_ended = numbers_failed = false;
+    in_ended = rest_of_line_pending = false;
 }

@@ -10,19 +10,15 @@
 #include <iosfwd>
 #include <string_view>
 
-constexpr int end_of_input = -1;
+// Reads one answer as a signed 64-bit decimal: white space and blank lines are skipped, then an
+// optional sign and digits. Text that is not a number gives 0, a number out of range the nearest
+// limit, and end of input leaves `value` as it was. Whatever follows on the answer's line is
+// dropped, so it never becomes a later answer or reply.
+void read_answer(std::int64_t& value);
 
-// Formatted extraction of a signed 64-bit decimal: white space skipped, optional sign, digits.
-// Text that is not a number gives 0, a number out of range the nearest limit, end of input
-// leaves `value` as it was; after any of those every later call fails at once, keeping `value`,
-// while line and character reads go on from the buffer.
-void read_number(std::int64_t& value);
-
-// One byte of input as 0 to 255, or end_of_input.
-int read_char();
-
-// Reads up to and past the next line end, handing what comes before it to `take` in pieces, so
-// that a line of any length is read in bounded memory. False when input had already ended.
+// Reads up to and past the next line end, LF or CR LF, handing what comes before it to `take` in
+// pieces, so that a line of any length is read in bounded memory. False when input had already
+// ended; end of input is final, even at a terminal that would take more after it.
 bool read_line(const std::function<void(std::string_view piece)>& take);
 
 void write(std::string_view text);

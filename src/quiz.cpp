@@ -87,7 +87,7 @@ void play_round() {
         y = make_operand(bound);
         problem(disp, x, opt, y);
         std::int32_t start = clock_ms();
-        read_number(ans);
+        read_answer(ans);
         std::int32_t finish = clock_ms();
         judge(start, finish);
     }
@@ -117,9 +117,13 @@ void score(double correct, double wrong, double overtime, double num) {
 
 void adapt() {
     write("\nContinue this game\xA3\xBF([y]/n)");
-    read_char();
-    int reply = read_char();
-    repeat = reply == 'y' || reply == 'Y' || reply == '\n' ? 'y' : 'n';
+    bool empty = true;
+    bool yes = false;
+    bool answered = read_line([&](std::string_view piece) {
+        if (empty && !piece.empty()) yes = piece.front() == 'y' || piece.front() == 'Y';
+        empty = empty && piece.empty();
+    });
+    repeat = answered && (empty || yes) ? 'y' : 'n';
     write('\n');
 
     if (overtime / num > 0.5) {

@@ -5,10 +5,14 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "session.h"
 
 namespace {
 
@@ -28,87 +32,108 @@ class ConsoleTest : public ::testing::Test {
     std::ostringstream out;
 };
 
-struct NumberCase {
+struct AnswerCase {
     const char* input;
     std::int64_t value;
-    const char* left;  // what a run of character reads finds afterwards
+    std::optional<std::string> next;  // the line that a line read finds afterwards
 };
 
-void PrintTo(const NumberCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.input); }
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.input); }
 
-class NumberRead : public ConsoleTest, public ::testing::WithParamInterface<NumberCase> {};
+class AnswerRead : public ConsoleTest, public ::testing::WithParamInterface<AnswerCase> {};
 
-TEST_P(NumberRead, TakesValueAndLeavesTheRest) {
-    const NumberCase& c = GetParam();
+TEST_P(AnswerRead, TakesTheNumberAndDropsTheRestOfItsLine) {
+    const AnswerCase& c = GetParam();
     feed(c.input);
     std::int64_t value = 77;
-    read_number(value);
+    read_answer(value);
     EXPECT_EQ(value, c.value);
-    std::string left;
-    for (int ch = read_char(); ch != end_of_input; ch = read_char()) left += static_cast<char>(ch);
-    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(next_line(), c.next);
 }
 
 constexpr std::int64_t int64_max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
+const std::nullopt_t none = std::nullopt;
 
 INSTANTIATE_TEST_SUITE_P(
-    Extraction, NumberRead,
-    ::testing::Values(NumberCase{"42\n", 42, "\n"}, NumberCase{"\n\n  \t-17 \n", -17, " \n"},
-                      NumberCase{"+8x", 8, "x"}, NumberCase{"12abc\n", 12, "abc\n"},
-                      NumberCase{"abc", 0, "abc"}, NumberCase{"-x", 0, "x"},
-                      NumberCase{"+", 0, ""}, NumberCase{"0009", 9, ""},
-                      NumberCase{"9223372036854775807\n", int64_max, "\n"},
-                      NumberCase{"-9223372036854775808\n", int64_min, "\n"},
-                      NumberCase{"9223372036854775808\n", int64_max, "\n"},
-                      NumberCase{"-99999999999999999999999999 1", int64_min, " 1"},
-                      NumberCase{"", 77, ""}, NumberCase{"  \n ", 77, ""},
-                      NumberCase{"\xff\x01", 0, "\xff\x01"}));
+    Answers, AnswerRead,
+    ::testing::Values(AnswerCase{"42\n", 42, none}, AnswerCase{"42\nnext\n", 42, "next"},
+                      AnswerCase{"\n\n  \t-17 \nnext", -17, "next"},
+                      AnswerCase{"\r\n\v\f\r 5\r\nnext\r\n", 5, "next"},
+                      AnswerCase{"+8x\nnext", 8, "next"}, AnswerCase{"12abc\nnext", 12, "next"},
+                      AnswerCase{"12 34\n56\n", 12, "56"}, AnswerCase{"abc\nnext", 0, "next"},
+                      AnswerCase{"-x\n\n", 0, ""}, AnswerCase{"+", 0, none},
+                      AnswerCase{"0009", 9, none},
+                      AnswerCase{"9223372036854775807\n", int64_max, none},
+                      AnswerCase{"-9223372036854775808\n", int64_min, none},
+                      AnswerCase{"9223372036854775808\n", int64_max, none},
+                      AnswerCase{"1234567890123456789012345678901234567890\nnext", int64_max, "next"},
+                      AnswerCase{"-99999999999999999999999999 1\nnext", int64_min, "next"},
+                      AnswerCase{"", 77, none}, AnswerCase{"  \n ", 77, none},
+                      AnswerCase{"\xff\x01\nnext", 0, "next"}));
 
-TEST_F(ConsoleTest, FailedNumberReadFailsLaterNumberReadsButNotCharacterReads) {
-    feed("oops 5\n6\n");
+TEST_F(ConsoleTest, ABadAnswerCostsOnlyItsOwnLine) {
+    feed("abc 5\n99999999999999999999 6\n-\n7\n");
     std::int64_t value = 3;
-    read_number(value);
-    EXPECT_EQ(value, 0);
-    value = 9;
-    read_number(value);
-    EXPECT_EQ(value, 9) << "a failed read leaves the value alone";
-    EXPECT_EQ(read_char(), 'o');
-    std::string line;
-    ASSERT_TRUE(read_line([&](std::string_view piece) { line += piece; }));
-    EXPECT_EQ(line, "ops 5");
-    read_number(value);
-    EXPECT_EQ(value, 9);
+    std::vector<std::int64_t> answers;
+    for (int i = 0; i < 4; ++i) {
+        read_answer(value);
+        answers.push_back(value);
+    }
+    EXPECT_EQ(answers, (std::vector<std::int64_t>{0, int64_max, 0, 7}));
 }
 
-TEST_F(ConsoleTest, NumberEndingAtEndOfInputCountsThenLaterReadsFail) {
+TEST_F(ConsoleTest, NumberEndingAtEndOfInputCountsThenLaterReadsKeepIt) {
     feed("\n15");
     std::int64_t value = 0;
-    read_number(value);
+    read_answer(value);
     EXPECT_EQ(value, 15);
-    value = 4;
-    read_number(value);
+    read_answer(value);
+    EXPECT_EQ(value, 15);
+    EXPECT_EQ(next_line(), none);
+}
+
+TEST_F(ConsoleTest, EndOfInputIsFinalThoughMoreIsTypedAfterIt) {
+    PiecewiseInput source({"4\n", "", "5\n", "more\n"});
+    std::istream typed(&source);
+    script_console(typed, out);
+    std::int64_t value = 0;
+    read_answer(value);
+    read_answer(value);
     EXPECT_EQ(value, 4);
-    EXPECT_EQ(read_char(), end_of_input);
+    EXPECT_EQ(next_line(), none);
+    read_answer(value);
+    EXPECT_EQ(value, 4);
+}
+
+TEST_F(ConsoleTest, TheRestOfAnAnswerLineIsDroppedAcrossReads) {
+    // The answer's line goes on past the first read; the next line comes in the same read as its
+    // end, and a CR LF is split between reads.
+    PiecewiseInput source({"12 3", "4 56", "\r", "\nnext\r", "\r", "\n"});
+    std::istream typed(&source);
+    script_console(typed, out);
+    std::int64_t value = 0;
+    read_answer(value);
+    EXPECT_EQ(value, 12);
+    EXPECT_EQ(next_line(), "next\r");
+    EXPECT_EQ(next_line(), none);
 }
 
 TEST_F(ConsoleTest, LinesComeWholeOrInPiecesAndEndOfInputIsReported) {
     std::string long_line(200000, '0');
-    feed("first\n\n" + long_line + "7\nlast");
+    feed("first\n\r\n\rmid\rdle\r\n" + long_line + "7\r\nlast\r");
     std::vector<std::string> lines;
-    auto collect = [&] {
-        std::string line;
-        bool got = read_line([&](std::string_view piece) { line += piece; });
-        if (got) lines.push_back(line);
-        return got;
-    };
-    while (collect()) {
-    }
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "first");
-    EXPECT_EQ(lines[1], "");
-    EXPECT_EQ(lines[2], long_line + "7");
-    EXPECT_EQ(lines[3], "last");
+    while (auto line = next_line()) lines.push_back(*line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "", "\rmid\rdle", long_line + "7", "last\r"}));
+}
+
+TEST_F(ConsoleTest, CrLfSplitBetweenReadsIsOneLineEnd) {
+    PiecewiseInput source({"ab\r", "\ncd\r", "x\r", "\r", "\n", "\r"});
+    std::istream typed(&source);
+    script_console(typed, out);
+    std::vector<std::string> lines;
+    while (auto line = next_line()) lines.push_back(*line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"ab", "cd\rx\r", "\r"}));
 }
 
 TEST_F(ConsoleTest, PiecesKeepTheirOrderAndRawBytes) {
@@ -193,12 +218,12 @@ TEST(ConsoleFlush, OutputIsShownOnlyWhenAReadMustWait) {
     script_console(in, out);
     std::int64_t value = 0;
     write("first=");
-    read_number(value);
+    read_answer(value);
     write("second=");
-    read_number(value);
+    read_answer(value);
     EXPECT_EQ(out.str(), "first=") << "input was waiting, so nothing needed showing";
     write("third=");
-    read_number(value);
+    read_answer(value);
     reset_console();
     ASSERT_EQ(source.seen.size(), 2u);
     EXPECT_EQ(source.seen[0], "first=");

@@ -32,11 +32,11 @@ std::vector<int> operands(const std::vector<std::pair<int, int>>& pairs) {
     return draws;
 }
 
-// Each `head` in `text` with the rest of its line.
+// Each `head` in `text` with the rest of its line, line end included.
 std::vector<std::string> lines_starting(const std::string& text, const std::string& head) {
     std::vector<std::string> lines;
     for (std::size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1))
-        lines.push_back(text.substr(at, text.find('\n', at) - at));
+        lines.push_back(text.substr(at, text.find('\n', at) + 1 - at));
     return lines;
 }
 
@@ -57,15 +57,12 @@ TEST(WholeRun, HardRaisedPast60RoundAfterRound) {
     }
     std::string output = play({.args = {"--numb", "2"}, .input = input, .draws = operands(pairs)});
     EXPECT_EQ(lines_starting(output, "Level="),
-              (std::vector<std::string>{"Level=1,Operator=+,Hard=60,Disaplay=h,Number=2",
-                                        "Level=1,Operator=+,Hard=61,Disaplay=h,Number=2",
-                                        "Level=1,Operator=+,Hard=62,Disaplay=h,Number=2",
-                                        "Level=1,Operator=+,Hard=62,Disaplay=h,Number=3",
-                                        "Level=1,Operator=+,Hard=61,Disaplay=h,Number=3",
-                                        "Level=1,Operator=+,Hard=62,Disaplay=h,Number=3"}));
+              (std::vector<std::string>{header(1, '+', 60, 'h', 2), header(1, '+', 61, 'h', 2),
+                                        header(1, '+', 62, 'h', 2), header(1, '+', 62, 'h', 3),
+                                        header(1, '+', 61, 'h', 3), header(1, '+', 62, 'h', 3)}));
     EXPECT_EQ(lines_starting(output, "score="),
-              (std::vector<std::string>{"score=50\tlow", "score=50\tlow", "score=25\tlow",
-                                        "score=33\tlow", "score=66\tbad", "score=50\tlow"}));
+              (std::vector<std::string>{"score=50\tlow\n", "score=50\tlow\n", "score=25\tlow\n",
+                                        "score=33\tlow\n", "score=66\tbad\n", "score=50\tlow\n"}));
     EXPECT_EQ(hard, 61);
     EXPECT_EQ(num, 3);
     EXPECT_EQ(level, 1);
@@ -101,7 +98,7 @@ SessionCase default_round_played_to_a_no() {
             {.input = answers + "n\n",
              .clock = answers_taking(std::vector<std::int32_t>(10, 250)),
              .draws = operands(pairs)},
-            defaults + "Level=1,Operator=+,Hard=1,Disaplay=h,Number=10\n" + problems +
+            defaults + header(1, '+', 1, 'h', 10) + problems +
                 report(9, 1, 0, "90\texcellent") + prompt + "\n"};
 }
 
@@ -109,49 +106,27 @@ INSTANTIATE_TEST_SUITE_P(
     WholeRuns, Session,
     ::testing::Values(
         default_round_played_to_a_no(),
-        // Round 1: both right, so level 2. Round 2: both wrong, so one more problem. Round 3
-        // meets the "es" left by the reply: every answer reads as 0 at once, and 55-55 is right
-        // by it. The next prompt discards the e and takes the s as a no.
-        SessionCase{"yes_continues_but_its_rest_fails_the_next_round",
-                    {.args = {"--numb", "2"},
-                     .input = "\n-\n\n1\n2\n\n5\n6\nyes\n",
-                     .draws = {17, 16, 15, 13, 123, 145, 167, 189, 111, 122, 133, 144, 155, 155}},
-                    defaults +
-                        "Level=1,Operator=-,Hard=1,Disaplay=h,Number=2\n"
-                        "7-6=Time used = 0.00\t=>Right.\n\n"
-                        "5-3=Time used = 0.00\t=>Right.\n\n" +
-                        report(2, 0, 0, "100\tking") + prompt + "\n" +
-                        "Level=2,Operator=-,Hard=1,Disaplay=h,Number=2\n"
-                        "23-45=Time used = 0.00\t=>Wrong.\t(-22)\n\n"
-                        "67-89=Time used = 0.00\t=>Wrong.\t(-22)\n\n" +
-                        report(0, 2, 0, "0\tlow") + prompt + "\n" +
-                        "Level=2,Operator=-,Hard=1,Disaplay=h,Number=3\n"
-                        "11-22=Time used = 0.00\t=>Wrong.\t(-11)\n\n"
-                        "33-44=Time used = 0.00\t=>Wrong.\t(-11)\n\n"
-                        "55-55=Time used = 0.00\t=>Right.\n\n" +
-                        report(1, 2, 0, "33\tlow") + prompt + "\n"},
         SessionCase{"vertical_layout_from_the_command_line",
                     {.args = {"--disp", "v", "--numb", "1"},
                      .input = "\n\n\n579\nn\n",
                      .clock = answers_taking({60001}),
                      .draws = {1123, 1045}},
-                    defaults + "Level=1,Operator=+,Hard=1,Disaplay=v,Number=1\n" +
+                    defaults + header(1, '+', 1, 'v', 1) +
                         std::string(24, ' ') + "3\n+" + std::string(23, ' ') + "5\n" +
                         "-------------------------\n=Time used = 60.00\t=>Wrong.\t(8)\n\n" +
                         report(0, 1, 0, "0\tlow") + prompt + "\n"},
         // One right answer over the 58 s limit and one just within it: half credit for the first,
-        // and with half right the next round gets less time. The trailing blank after the last
-        // answer is what the prompt discards, so its line end continues the game.
+        // and with half right the next round gets less time. The blank after the last answer
+        // goes with its line, so the y is the reply.
         SessionCase{"overtime_answers_earn_half_and_bring_less_time",
                     {.args = {"--numb", "2"},
-                     .input = "\n\n3\n7\n7 \nn",
+                     .input = "\n\n3\n7\n7 \ny\n0\n0\nn",
                      .clock = answers_taking({58001, 58000}),
                      .draws = {13, 14, 15, 12, 10, 10, 10, 10}},
-                    defaults + "Level=1,Operator=+,Hard=3,Disaplay=h,Number=2\n" +
+                    defaults + header(1, '+', 3, 'h', 2) +
                         "3+4=Time used = 58.00\t=>Right.\n\n"
                         "5+2=Time used = 58.00\t=>Right.\n\n" +
-                        report(1, 0, 1, "75\tok") + prompt + "\n" +
-                        "Level=1,Operator=+,Hard=4,Disaplay=h,Number=2\n"
+                        report(1, 0, 1, "75\tok") + prompt + "\n" + header(1, '+', 4, 'h', 2) +
                         "0+0=Time used = 0.00\t=>Right.\n\n"
                         "0+0=Time used = 0.00\t=>Right.\n\n" +
                         report(2, 0, 0, "100\tking") + prompt + "\n"},
@@ -164,11 +139,118 @@ INSTANTIATE_TEST_SUITE_P(
                      .input = "\n\n\n5",
                      .clock = answers_taking({400}),
                      .draws = {12, 13, 14, 11, 10, 15}},
-                    defaults + "Level=1,Operator=+,Hard=1,Disaplay=h,Number=3\n" +
+                    defaults + header(1, '+', 1, 'h', 3) +
                         "2+3=Time used = 0.40\t=>Right.\n\n"
                         "4+1=Time used = 0.00\t=>Right.\n\n"
                         "0+5=Time used = 0.00\t=>Right.\n\n" +
                         report(3, 0, 0, "100\tking") + prompt + "\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each answer and each reply is its own line: what follows a number on its line, or a bad
+// answer, costs no later problem and no reply.
+INSTANTIATE_TEST_SUITE_P(
+    OneLineEach, Session,
+    ::testing::Values(
+        SessionCase{"typos_cost_only_their_own_problems",
+                    {.args = {"--numb", "4"},
+                     .input = "\n\n\n1o\nabc\n2\n9\nn\n",
+                     .clock = answers_taking({3000, 2250, 800, 1500}),
+                     .draws = operands({{4, 6}, {2, 3}, {1, 1}, {5, 4}})},
+                    defaults + header(1, '+', 1, 'h', 4) +
+                        "4+6=Time used = 3.00\t=>Wrong.\t(10)\n\n"
+                        "2+3=Time used = 2.25\t=>Wrong.\t(5)\n\n"
+                        "1+1=Time used = 0.80\t=>Right.\n\n"
+                        "5+4=Time used = 1.50\t=>Right.\n\n" +
+                        report(2, 2, 0, "50\tlow") + prompt + "\n"},
+        SessionCase{"letters_or_a_second_number_after_an_answer_are_dropped",
+                    {.args = {"--numb", "3"},
+                     .input = "\n\n\n12abc\n7 34\n4\nn\n",
+                     .clock = answers_taking({900, 1100, 700}),
+                     .draws = operands({{5, 7}, {3, 4}, {2, 2}})},
+                    defaults + header(1, '+', 1, 'h', 3) +
+                        "5+7=Time used = 0.90\t=>Right.\n\n"
+                        "3+4=Time used = 1.10\t=>Right.\n\n"
+                        "2+2=Time used = 0.70\t=>Right.\n\n" +
+                        report(3, 0, 0, "100\tking") + prompt + "\n"},
+        SessionCase{"forty_digits_count_as_the_largest_number",
+                    {.args = {"--numb", "2"},
+                     .input = "\n\n\n1234567890123456789012345678901234567890\n6\nn\n",
+                     .clock = answers_taking({4000, 1000}),
+                     .draws = operands({{1, 2}, {3, 3}})},
+                    defaults + header(1, '+', 1, 'h', 2) +
+                        "1+2=Time used = 4.00\t=>Wrong.\t(3)\n\n"
+                        "3+3=Time used = 1.00\t=>Right.\n\n" +
+                        report(1, 1, 0, "50\tlow") + prompt + "\n"},
+        // Half right each round: one more second less each time.
+        SessionCase{"yes_Yes_and_yep_each_play_on",
+                    {.args = {"--numb", "2"},
+                     .input = "\n\n\n2\n5\nyes\n2\n5\nYes\n2\n5\nyep\n2\n5\nn\n",
+                     .draws = operands({{1, 1}, {2, 2}, {1, 1}, {2, 2}, {1, 1}, {2, 2}, {1, 1}, {2, 2}})},
+                    [] {
+                        std::string all = defaults;
+                        for (int hard = 1; hard <= 4; ++hard)
+                            all += header(1, '+', hard, 'h', 2) +
+                                   "1+1=Time used = 0.00\t=>Right.\n\n"
+                                   "2+2=Time used = 0.00\t=>Wrong.\t(4)\n\n" +
+                                   report(1, 1, 0, "50\tlow") + prompt + "\n";
+                        return all;
+                    }()},
+        SessionCase{"n_after_a_bad_answer_stops",
+                    {.args = {"--numb", "2"},
+                     .input = "\n\n\n2\nabc\nn\n",
+                     .draws = operands({{1, 1}, {2, 2}})},
+                    defaults + header(1, '+', 1, 'h', 2) +
+                        "1+1=Time used = 0.00\t=>Right.\n\n"
+                        "2+2=Time used = 0.00\t=>Wrong.\t(4)\n\n" +
+                        report(1, 1, 0, "50\tlow") + prompt + "\n"},
+        SessionCase{"blank_after_the_last_answer_then_n_stops",
+                    {.args = {"--numb", "1"},
+                     .input = "\n\n\n12 \nn\n",
+                     .draws = operands({{5, 7}})},
+                    defaults + header(1, '+', 1, 'h', 1) + "5+7=Time used = 0.00\t=>Right.\n\n" +
+                        report(1, 0, 0, "100\tking") + prompt + "\n"},
+        // One wrong answer brings a second problem, answered on the line after the reply.
+        SessionCase{"rest_of_the_reply_line_is_dropped",
+                    {.args = {"--numb", "1"},
+                     .input = "\n\n\n0\ny, one more please\n4\n6\nn\n",
+                     .draws = operands({{1, 2}, {2, 2}, {3, 3}})},
+                    defaults + header(1, '+', 1, 'h', 1) + "1+2=Time used = 0.00\t=>Wrong.\t(3)\n\n" +
+                        report(0, 1, 0, "0\tlow") + prompt + "\n" + header(1, '+', 1, 'h', 2) +
+                        "2+2=Time used = 0.00\t=>Right.\n\n"
+                        "3+3=Time used = 0.00\t=>Right.\n\n" +
+                        report(2, 0, 0, "100\tking") + prompt + "\n"},
+        SessionCase{"cr_lf_line_ends_throughout",
+                    {.args = {"--numb", "2"},
+                     .input = "\r\n\r\n\r\n9\r\n7\r\n\r\n2\r\n4\r\nn\r\n",
+                     .clock = answers_taking({1250, 2000, 500, 750}),
+                     .draws = operands({{4, 5}, {3, 3}, {1, 1}, {2, 2}})},
+                    defaults + header(1, '+', 1, 'h', 2) +
+                        "4+5=Time used = 1.25\t=>Right.\n\n"
+                        "3+3=Time used = 2.00\t=>Wrong.\t(6)\n\n" +
+                        report(1, 1, 0, "50\tlow") + prompt + "\n" + header(1, '+', 2, 'h', 2) +
+                        "1+1=Time used = 0.50\t=>Right.\n\n"
+                        "2+2=Time used = 0.75\t=>Right.\n\n" +
+                        report(2, 0, 0, "100\tking") + prompt + "\n"},
+        // End of input: the answer keeps its last value, 0 before the first.
+        SessionCase{"end_of_input_at_the_first_problem",
+                    {.args = {"--numb", "2"}, .input = "\n\n\n", .draws = operands({{1, 1}, {0, 0}})},
+                    defaults + header(1, '+', 1, 'h', 2) +
+                        "1+1=Time used = 0.00\t=>Wrong.\t(2)\n\n"
+                        "0+0=Time used = 0.00\t=>Right.\n\n" +
+                        report(1, 1, 0, "50\tlow") + prompt + "\n"},
+        SessionCase{"end_of_input_at_the_continue_prompt",
+                    {.args = {"--numb", "1"}, .input = "\n\n\n2\n", .draws = operands({{1, 1}})},
+                    defaults + header(1, '+', 1, 'h', 1) + "1+1=Time used = 0.00\t=>Right.\n\n" +
+                        report(1, 0, 0, "100\tking") + prompt + "\n"},
+        // Ctrl+D at a terminal, then more typing: the run still ends.
+        SessionCase{"typing_after_end_of_input_is_never_read",
+                    {.args = {"--numb", "2"},
+                     .reads = {"\n\n\n2\n", "", "4\ny\n"},
+                     .draws = operands({{1, 1}, {2, 2}})},
+                    defaults + header(1, '+', 1, 'h', 2) +
+                        "1+1=Time used = 0.00\t=>Right.\n\n"
+                        "2+2=Time used = 0.00\t=>Wrong.\t(4)\n\n" +
+                        report(1, 1, 0, "50\tlow") + prompt + "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Seeding, TheCalendarSecondChoosesTheProblems) {

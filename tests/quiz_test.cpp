@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <string>
 
 #include "console.h"
@@ -181,7 +182,7 @@ TEST_F(QuizTest, ElapsedTimeIsRightWhenTheClockWraps) {
 
 TEST_F(QuizTest, RoundPlaysNumProblemsAndTimesEachAnswer) {
     num = 3;
-    use_script({.input = "7\n  \n 9 9 x\n",
+    use_script({.input = "7\n  \n 9 9 x\n9\n",
                 .clock = answers_taking({1500, 61000, 0}),
                 .draws = {12, 15, 14, 14, 13, 16}});
     play_round();
@@ -193,8 +194,7 @@ TEST_F(QuizTest, RoundPlaysNumProblemsAndTimesEachAnswer) {
     EXPECT_EQ(wrong, 1);
     EXPECT_EQ(overtime, 0);
     EXPECT_EQ(bound, 10);
-    EXPECT_EQ(read_char(), ' ');
-    EXPECT_EQ(read_char(), 'x');
+    EXPECT_EQ(next_line(), std::nullopt) << "the second 9 and the x went with their line";
 }
 
 TEST_F(QuizTest, ReportBands) {
@@ -211,6 +211,7 @@ TEST_F(QuizTest, ReportBands) {
         {2, 1, 0, 3, "2\t1\t0 \n\nscore=66\tbad\n"},
         {0, 0, 10, 10, "0\t0\t10 \n\nscore=50\tlow\n"},
         {5, 4, 0, 9, "5\t4\t0 \n\nscore=55\tlow\n"},
+        {9, 4, 0, 13, "9\t4\t0 \n\nscore=69\tbad\n"},
         {0, 10, 0, 10, "0\t10\t0 \n\nscore=0\tlow\n"},
         // times 100 before dividing: 29 / 100 * 100 would give 28
         {29, 71, 0, 100, "29\t71\t0 \n\nscore=29\tlow\n"},
@@ -232,32 +233,34 @@ TEST_F(QuizTest, ReportBands) {
 struct ReplyCase {
     const char* input;
     char repeat;
-    int left;  // the next character still unread
+    std::optional<std::string> next;  // the line still unread
 };
 
 void PrintTo(const ReplyCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.input); }
 
 class ContinueReply : public QuizTest, public ::testing::WithParamInterface<ReplyCase> {};
 
-TEST_P(ContinueReply, SecondCharacterDecides) {
+TEST_P(ContinueReply, ReplyLineDecides) {
     const ReplyCase& c = GetParam();
     use_script({.input = c.input});
     correct = 5;
     adapt();
     EXPECT_EQ(take_output(), std::string(texts::continue_prompt) + "\n");
     EXPECT_EQ(repeat, c.repeat);
-    EXPECT_EQ(read_char(), c.left);
+    EXPECT_EQ(next_line(), c.next);
 }
+
+const std::nullopt_t none = std::nullopt;
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ContinueReply,
-    ::testing::Values(ReplyCase{"\n\n", 'y', end_of_input}, ReplyCase{"\ny\n", 'y', '\n'},
-                      ReplyCase{"\nYes\n", 'y', 'e'}, ReplyCase{"\nn\n", 'n', '\n'},
-                      ReplyCase{"\nN", 'n', end_of_input}, ReplyCase{"\nok\n", 'n', 'k'},
-                      ReplyCase{" \n", 'y', end_of_input}, ReplyCase{"n\n", 'y', end_of_input},
-                      ReplyCase{"nn\n", 'n', '\n'}, ReplyCase{"\n", 'n', end_of_input},
-                      ReplyCase{"", 'n', end_of_input}, ReplyCase{"abc", 'n', 'c'},
-                      ReplyCase{"\n\xA3\xBF", 'n', 0xBF}));
+    ::testing::Values(ReplyCase{"\n", 'y', none}, ReplyCase{"\nn\n", 'y', "n"},
+                      ReplyCase{"\r\n", 'y', none}, ReplyCase{"y\n", 'y', none},
+                      ReplyCase{"Yes\n12\n", 'y', "12"}, ReplyCase{"yep, more\n", 'y', none},
+                      ReplyCase{"n\n", 'n', none}, ReplyCase{"n\r\n\n", 'n', ""},
+                      ReplyCase{"N", 'n', none}, ReplyCase{"ok\ny\n", 'n', "y"},
+                      ReplyCase{" y\n", 'n', none}, ReplyCase{"", 'n', none},
+                      ReplyCase{"\xA3\xBF\n", 'n', none}));
 
 TEST_F(QuizTest, AdaptationTurnsOneDialInOrder) {
     struct Case {
@@ -276,6 +279,7 @@ TEST_F(QuizTest, AdaptationTurnsOneDialInOrder) {
         {10, 0, 10, 5, int32_max, 10, 5, int32_max},
         {8, 0, 10, 5, 3, 10, 6, 3},     // in between: less time
         {5, 0, 10, int32_max, 3, 10, int32_max, 3},
+        {5, 0, 10, int32_max - 1, 3, 10, int32_max, 3},
         {2, 0, 3, 5, 3, 3, 6, 3},
     };
     for (const Case& c : cases) {
@@ -293,7 +297,7 @@ TEST_F(QuizTest, AdaptationTurnsOneDialInOrder) {
 }
 
 TEST_F(QuizTest, AdaptationHappensEvenWhenThePlayerStops) {
-    use_script({.input = "\nn"});
+    use_script({.input = "n\n"});
     correct = 10;
     adapt();
     EXPECT_EQ(repeat, 'n');

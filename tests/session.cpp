@@ -8,8 +8,18 @@
 
 namespace {
 std::istringstream scripted_input;
+PiecewiseInput pieces;
+std::istream piecewise_input(&pieces);
 std::ostringstream scripted_output;
 }  // namespace
+
+PiecewiseInput::int_type PiecewiseInput::underflow() {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (next_ == pieces_.size()) return traits_type::eof();
+    std::string& piece = pieces_[next_++];
+    setg(piece.data(), piece.data(), piece.data() + piece.size());
+    return piece.empty() ? traits_type::eof() : traits_type::to_int_type(piece[0]);
+}
 
 void reset_game() {
     opt = '+';
@@ -23,10 +33,16 @@ void reset_game() {
 }
 
 void use_script(const Script& script) {
-    scripted_input.clear();
-    scripted_input.str(script.input);
     scripted_output.str("");
-    script_console(scripted_input, scripted_output);
+    if (script.reads.empty()) {
+        scripted_input.clear();
+        scripted_input.str(script.input);
+        script_console(scripted_input, scripted_output);
+    } else {
+        pieces = PiecewiseInput(script.reads);
+        piecewise_input.clear();
+        script_console(piecewise_input, scripted_output);
+    }
     script_clock([readings = script.clock, next = std::size_t{0}]() mutable {
         if (readings.empty()) return std::int32_t{0};
         std::int32_t now = readings[std::min(next, readings.size() - 1)];
@@ -67,6 +83,17 @@ std::vector<std::int32_t> answers_taking(std::vector<std::int32_t> millis) {
         readings.push_back(now += spent);
     }
     return readings;
+}
+
+std::optional<std::string> next_line() {
+    std::string line;
+    if (!read_line([&](std::string_view piece) { line += piece; })) return std::nullopt;
+    return line;
+}
+
+std::string header(int level, char opt, int hard, char disp, int num) {
+    return "Level=" + std::to_string(level) + ",Operator=" + opt + ",Hard=" + std::to_string(hard) +
+           ",Disaplay=" + disp + ",Number=" + std::to_string(num) + "\n";
 }
 
 std::string play(const Script& script) {

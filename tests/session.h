@@ -3,14 +3,31 @@
 
 #include <cstdint>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 int quarfel_main(int argc, char* argv[]);
 
+// Standard input that hands out one piece a read; an empty piece reads as end of input.
+class PiecewiseInput : public std::streambuf {
+  public:
+    explicit PiecewiseInput(std::vector<std::string> pieces = {}) : pieces_(std::move(pieces)) {}
+
+  protected:
+    int_type underflow() override;
+
+  private:
+    std::vector<std::string> pieces_;
+    std::size_t next_ = 0;
+};
+
 struct Script {
     std::vector<std::string> args;
     std::string input;
+    // When not empty, input arrives in these pieces, one a read, in place of `input`; an empty
+    // piece is an end of input there, as Ctrl+D gives at a terminal, with more pieces after it.
+    std::vector<std::string> reads;
     // Readings of the clock in turn; once used up it stays at the last one.
     std::vector<std::int32_t> clock;
     // Draws in turn; once used up they come from a fixed sequence.
@@ -31,5 +48,9 @@ void use_script(const Script& script);
 std::string take_output();
 // Clock readings for answers that take these many milliseconds each.
 std::vector<std::int32_t> answers_taking(std::vector<std::int32_t> millis);
+// The next line of input, without its line end, or nothing at end of input.
+std::optional<std::string> next_line();
+// The round header line for these settings.
+std::string header(int level, char opt, int hard, char disp, int num);
 // Plays a whole run and returns everything written.
 std::string play(const Script& script);

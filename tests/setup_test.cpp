@@ -159,12 +159,27 @@ INSTANTIATE_TEST_SUITE_P(
         SetupCase{"long_operator", "\n-" + huge_zeros + "\n\n", 1, '-', 1, 1, 1, 1},
         SetupCase{"long_rest_not_next", "\n\n" + huge_zeros + "0000000000061\n7\n", 1, '+', 7, 1,
                   1, 2},
-        SetupCase{"crlf", "3\r\n\r\n+\r\n4\r\n", 3, '+', 4, 1, 2, 1},
+        SetupCase{"crlf", "3\r\n\r\n61\r\n\r\n", 3, '+', 1, 1, 1, 2},
+        SetupCase{"lone_cr_is_not_empty", "\r\n\r\r\n+\r\n\r\n", 1, '+', 1, 1, 2, 1},
         SetupCase{"end_at_level", "", 1, '+', 1, 1, 0, 0, 'n'},
         SetupCase{"end_after_bad_level", "0\n99", 1, '+', 1, 3, 0, 0, 'n'},
         SetupCase{"end_at_operator", "4\n", 4, '+', 1, 1, 1, 0, 'n'},
         SetupCase{"end_at_hard", "4\n-\n", 4, '-', 1, 1, 1, 1, 'n'},
         SetupCase{"last_line_unended", "4\n-\n9", 4, '-', 9, 1, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SetupQuestions, AnAnswerLineArrivingInPiecesIsReadAsOne) {
+    const struct {
+        std::vector<std::string> reads;
+        std::int32_t level;
+    } cases[] = {{{"1x", "5\n\n\n"}, 1}, {{"1", "5\n\n\n"}, 15}, {{" ", "-", "3\n", "4\n\n\n"}, 4}};
+    for (const auto& c : cases) {
+        reset_game();
+        use_script({.reads = c.reads});
+        input(level, opt, hard);
+        reset_console();
+        EXPECT_EQ(level, c.level) << ::testing::PrintToString(c.reads);
+    }
+}
 
 }  // namespace
