@@ -242,6 +242,91 @@ std::string check_run(std::string_view out, std::string_view usage) {
     return "";
 }
 
+// Standard input as the player meant it: each setup answer, problem answer and continue reply
+// takes a line of its own, however the bytes arrived.
+class PlayerLines {
+  public:
+    explicit PlayerLines(std::string_view input) : rest_(input) {}
+
+    bool line(std::string_view& text) {
+        if (rest_.empty()) return false;
+        std::size_t end = rest_.find('\n');
+        bool line_end = end != std::string_view::npos;
+        text = rest_.substr(0, end);
+        rest_.remove_prefix(line_end ? end + 1 : rest_.size());
+        if (line_end && !text.empty() && text.back() == '\r') text.remove_suffix(1);
+        return true;
+    }
+
+    // Its answer, or `previous` once input has ended.
+    std::int64_t answer(std::int64_t previous) {
+        while (!rest_.empty() && std::string_view(" \t\n\v\f\r").find(rest_.front()) != std::string_view::npos)
+            rest_.remove_prefix(1);
+        if (rest_.empty()) return previous;
+        bool negative = rest_.front() == '-';
+        if (negative || rest_.front() == '+') rest_.remove_prefix(1);
+        // Past 19 digits only the sign matters: the value is the nearest limit.
+        std::size_t digits = 0;
+        while (digits < rest_.size() && rest_[digits] >= '0' && rest_[digits] <= '9') ++digits;
+        __int128 value = 0;
+        for (std::size_t i = 0; i < digits && value <= std::numeric_limits<std::int64_t>::max(); ++i)
+            value = value * 10 + (rest_[i] - '0');
+        if (negative) value = -value;
+        std::string_view ignored;
+        line(ignored);
+        return static_cast<std::int64_t>(std::clamp<__int128>(
+            value, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()));
+    }
+
+  private:
+    std::string_view rest_;
+};
+
+// The verdicts and the continue decisions of a run against the answers and replies that the
+// player's lines give; `out` has passed check_run.
+std::string check_lines(std::string_view out, std::string_view input) {
+    PlayerLines player(input);
+    std::string_view ignored;
+    std::size_t questions = count(out, texts::level_question) + count(out, texts::operator_question) +
+                            count(out, texts::hard_question);
+    for (std::size_t i = 0; i < questions; ++i) player.line(ignored);
+    std::int64_t answer = 0;
+    std::size_t at = find_in(out, "Level=");
+    while (at != std::string_view::npos) {
+        char op = out[find_in(out, ",Operator=", at) + 10];
+        std::size_t problem_at = out.find('\n', at) + 1;
+        std::size_t report_at = find_in(out, texts::report_head, at);
+        for (std::size_t verdict_at; (verdict_at = find_in(out, "=Time used = ", problem_at)) < report_at;) {
+            std::int64_t operands[2] = {0, 0};
+            int found = 0;
+            for (std::size_t i = problem_at; i < verdict_at && found < 2;) {
+                if (out[i] < '0' || out[i] > '9') {
+                    ++i;
+                    continue;
+                }
+                auto parsed = std::from_chars(out.data() + i, out.data() + verdict_at, operands[found++]);
+                i = static_cast<std::size_t>(parsed.ptr - out.data());
+            }
+            std::int64_t result = op == '+' ? operands[0] + operands[1] : operands[0] - operands[1];
+            answer = player.answer(answer);
+            std::size_t tab = out.find('\t', verdict_at);
+            std::string_view verdict = out.substr(tab, out.find("\n\n", tab) - tab);
+            std::string expected = answer == result ? "\t=>Right."
+                                                    : "\t=>Wrong.\t(" + std::to_string(result) + ")";
+            if (verdict != expected)
+                return "the answer " + std::to_string(answer) + " to " + std::to_string(operands[0]) +
+                       op + std::to_string(operands[1]) + " got " + std::string(verdict.substr(1));
+            problem_at = out.find("\n\n", tab) + 2;
+        }
+        std::string_view reply;
+        bool plays_on = player.line(reply) && (reply.empty() || reply[0] == 'y' || reply[0] == 'Y');
+        at = find_in(out, "Level=", at + 1);
+        if (plays_on != (at != std::string_view::npos))
+            return plays_on ? "the run ended on a reply to play on" : "a round after a reply to stop";
+    }
+    return "";
+}
+
 // Plays the run with its transcript in `text`; all but the output of the FuzzRun.
 FuzzRun play_parts(const Parts& parts, std::string_view feed, std::string_view usage,
                    std::string& text) {
@@ -271,6 +356,8 @@ FuzzRun play_parts(const Parts& parts, std::string_view feed, std::string_view u
     run.played = true;
     run.rounds = sink.prompts;
     run.fault = check_run(text, usage);
+    // Past the round cap the input was cut short, so the player's lines no longer tell.
+    if (run.fault.empty() && run.rounds < fuzz_round_cap) run.fault = check_lines(text, parts.input);
     reset_console();
     return run;
 }

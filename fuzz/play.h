@@ -14,14 +14,16 @@
 //        cycling; with no bytes, 64.
 // STDIN  standard input. Once `fuzz_round_cap` continue prompts have been written, the next read
 //        that must wait finds end of input, so that a legitimately long game ends. At most 64
-//        bytes are then left, and a round that goes on takes two, so a run has at most
-//        fuzz_round_cap + 33 rounds, each of at most fuzz_max_numb + 45 problems.
+//        bytes are then left, and a round that goes on takes at least three (an answer line and
+//        an empty reply line), so a run has at most fuzz_round_cap + 21 rounds, each of at most
+//        fuzz_max_numb + 33 problems.
 //
 // Draws come from a Mersenne Twister with a fixed seed, as the real generator's are made.
 // Inputs with more than `fuzz_max_args` arguments, or whose arguments would give more than
 // `fuzz_max_numb` problems a round, are rejected unplayed. Every accepted run whose FEED is not
 // empty is then played a second time with the input fed 64 bytes at a time; when neither run
-// reached the round cap, the two transcripts must be the same.
+// reached the round cap, the two transcripts must be the same, and every verdict and continue
+// decision must be the one that the input's lines give, an answer or a reply a line each.
 #pragma once
 
 #include <cstddef>

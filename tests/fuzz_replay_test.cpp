@@ -45,9 +45,9 @@ TEST(FuzzHarness, PartsAreArgsClockFeedAndInput) {
 }
 
 TEST(FuzzHarness, EndsInputAfterItsRoundCap) {
-    // A failed number read makes every answer and reply come from the next characters, so each
-    // "yy" is one more round; the cap ends the input well before they run out.
-    std::string input = "--numb 1\n\n\x00\n\n\n\nx"s + std::string(400, 'y');
+    // A "y" line answers 0 or plays on; the cap ends the input well before the lines run out.
+    std::string input = "--numb 1\n\n\x00\n\n\n\n"s;
+    for (int i = 0; i < 400; ++i) input += "y\n";
     FuzzRun run = play(input);
     EXPECT_TRUE(run.played);
     EXPECT_EQ(run.fault, "");
@@ -56,7 +56,7 @@ TEST(FuzzHarness, EndsInputAfterItsRoundCap) {
     run = play(input);
     EXPECT_EQ(run.fault, "");
     EXPECT_GE(run.rounds, fuzz_round_cap);
-    EXPECT_LE(run.rounds, fuzz_round_cap + 33) << "at most one more piece of 64 bytes";
+    EXPECT_LE(run.rounds, fuzz_round_cap + 21) << "at most one more piece of 64 bytes";
     EXPECT_EQ(count(run.output, "Level="), static_cast<std::size_t>(run.rounds));
 }
 
