@@ -237,6 +237,13 @@ TEST(ConsoleClock, RealClockCountsWallTimeWhileTheProgramWaits) {
     EXPECT_GE(waited, 299u) << "sleeping uses no processor time, yet it must count";
 }
 
+TEST(ConsoleCalendar, ReadsTheSystemTimeInSeconds) {
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
+    auto expected = static_cast<std::uint32_t>(seconds);
+    EXPECT_LE(calendar_seconds() - expected, 1u) << "the seed must change from run to run";
+}
+
 TEST(ConsoleDraws, RealDrawsCoverTheRangeEvenlyAndRepeatForASeed) {
     seed_draws(2024);
     std::vector<int> counts(8);

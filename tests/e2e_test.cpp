@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -63,9 +64,12 @@ std::string as_written(std::string_view text) {
     return written;
 }
 
+// What quarfel's standard input is: a pipe, or one that no read can take from.
+enum class Input { pipe, closed, folder };
+
 // Starts quarfel with `args`; its standard input and output are pipes handed back.
 pid_t start(const std::vector<std::string>& args, int& to_child, int& from_child,
-            bool ignore_sigpipe = false) {
+            bool ignore_sigpipe = false, Input input = Input::pipe) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) std::abort();
     pid_t pid = fork();
@@ -76,6 +80,8 @@ pid_t start(const std::vector<std::string>& args, int& to_child, int& from_child
         close(in[1]);
         close(out[0]);
         close(out[1]);
+        if (input == Input::closed) close(0);
+        if (input == Input::folder) dup2(open("/", O_RDONLY | O_DIRECTORY), 0);
         // Set either way: the test process itself ignores SIGPIPE once run() has been called.
         signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
         std::vector<std::string> words = args;
@@ -271,37 +277,35 @@ INSTANTIATE_TEST_SUITE_P(
     EndToEnd, Session,
     ::testing::Values(
         SessionCase{"played_to_a_no", {}, "\n\n\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\nn\n",
-                    {{"Level=1,Operator=+,Hard=1,Disaplay=h,Number=10\n", 'h', '+', ten_zeros}}},
+                    {{texts::header(1, '+', 1, 'h', 10), 'h', '+', ten_zeros}}},
         SessionCase{"vertical_from_the_command_line",
                     {"--disp", "v", "--numb", "5"},
                     "\n\n\n7\n7\n7\n7\n7\nN",
-                    {{"Level=1,Operator=+,Hard=1,Disaplay=v,Number=5\n", 'v', '+', {7, 7, 7, 7, 7}}}},
-        // Every answer is taken at once as 0; the prompt then discards the a and stops on the b.
-        SessionCase{"non_number_fails_the_rest",
+                    {{texts::header(1, '+', 1, 'v', 5), 'v', '+', {7, 7, 7, 7, 7}}}},
+        // Text that is not a number counts as 0 for its own problem only.
+        SessionCase{"non_number_costs_one_problem",
                     {"--numb", "4"},
-                    "3\n-\n\nabc\n1\n2\n3\n",
-                    {{"Level=3,Operator=-,Hard=1,Disaplay=h,Number=4\n", 'h', '-', {0, 0, 0, 0}}}},
-        // No answer is right, so one more problem; the "es" left by the reply fails the next round.
-        SessionCase{"yes_continues_and_its_rest_fails_the_next_round",
+                    "3\n-\n\nabc\n1x\n2 3\n3\n",
+                    {{texts::header(3, '-', 1, 'h', 4), 'h', '-', {0, 1, 2, 3}}}},
+        // No answer is right, so one more problem; the rest of the reply goes with its line.
+        SessionCase{"yes_plays_on",
                     {"--numb", "3"},
-                    "\n\n\n100\n100\n100\nyes\n",
-                    {{"Level=1,Operator=+,Hard=1,Disaplay=h,Number=3\n", 'h', '+', {100, 100, 100}},
-                     {"Level=1,Operator=+,Hard=1,Disaplay=h,Number=4\n", 'h', '+', {0, 0, 0, 0}}}},
+                    "\n\n\n100\n100\n100\nyes\n0\n0\n0\n0\nno\n",
+                    {{texts::header(1, '+', 1, 'h', 3), 'h', '+', {100, 100, 100}},
+                     {texts::header(1, '+', 1, 'h', 4), 'h', '+', {0, 0, 0, 0}}}},
         // A number at the very end of input answers its problem and every one after it.
         SessionCase{"end_of_input_mid_round_repeats_the_last_number",
                     {"--numb", "4"},
                     "\n\n\n5\n3",
-                    {{"Level=1,Operator=+,Hard=1,Disaplay=h,Number=4\n", 'h', '+', {5, 3, 3, 3}}}}),
+                    {{texts::header(1, '+', 1, 'h', 4), 'h', '+', {5, 3, 3, 3}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EndToEnd, WindowsProgramTakesCrLfAsOneLineEnd) {
-    if (!windows_program) GTEST_SKIP() << "only a Windows console program reads CR LF as one";
-    // An empty setup answer typed as CR LF is empty; so is the line end after the last answer
-    // that the continue prompt discards, leaving the n as its reply.
+TEST(EndToEnd, CrLfIsOneLineEnd) {
+    // An empty setup answer typed as CR LF is empty, and the CR of an answer's line goes with it.
     Outcome r = run({"--numb", "2"}, "\r\n\r\n\r\n7\r\n7\r\nn\r\n");
     Transcript t(r.output);
     t.expect(setup_questions);
-    t.round("Level=1,Operator=+,Hard=1,Disaplay=h,Number=2\n", 'h', '+', {7, 7});
+    t.round(texts::header(1, '+', 1, 'h', 2), 'h', '+', {7, 7});
     t.end();
     EXPECT_EQ(r.status, 0);
 }
@@ -332,11 +336,8 @@ TEST(EndToEnd, EndOfInputEndsTheRunWhereverItComes) {
         {"first answer, after an unended hard", "\n\n7", prompt + "\n", 1},
         {"first answer", "\n\n\n", prompt + "\n", 1},
         {"third answer", "\n\n\n1\n2\n", prompt + "\n", 1},
-        // The continue prompt reads two characters: the line end after the last answer, then
-        // the reply.
-        {"prompt's first character, the last answer unended", "\n\n\n" + answers,
-         prompt + "\n", 1},
-        {"prompt's second character, the reply", "\n\n\n" + answers + "\n", prompt + "\n", 1},
+        {"continue prompt, the last answer unended", "\n\n\n" + answers, prompt + "\n", 1},
+        {"continue prompt", "\n\n\n" + answers + "\n", prompt + "\n", 1},
         {"after a yes, before its line end", "\n\n\n" + answers + "\ny", prompt + "\n", 2},
         {"after a yes and its line end", "\n\n\n" + answers + "\ny\n", prompt + "\n", 2},
         {"in the second round", "\n\n\n" + answers + "\n\n1\n", prompt + "\n", 2},
@@ -351,6 +352,21 @@ TEST(EndToEnd, EndOfInputEndsTheRunWhereverItComes) {
         EXPECT_EQ(count(r.output, "Level="), c.rounds) << c.where;
         EXPECT_EQ(count(r.output, as_written(prompt)), c.rounds) << c.where;
         EXPECT_LT(r.output.size(), 2000u * (c.rounds + 1)) << c.where;
+    }
+}
+
+TEST(EndToEnd, InputThatCannotBeReadEndsTheRunAsEndOfInputDoes) {
+    for (Input input : {Input::closed, Input::folder}) {
+        int to_child, from_child;
+        pid_t pid = start({}, to_child, from_child, false, input);
+        close(to_child);
+        std::string output;
+        char buffer[4096];
+        for (ssize_t got; (got = read(from_child, buffer, sizeof buffer)) > 0;)
+            output.append(buffer, static_cast<std::size_t>(got));
+        close(from_child);
+        EXPECT_EQ(output, as_written(std::string(texts::level_question) + "\n"));
+        EXPECT_EQ(wait_for(pid), 0);
     }
 }
 
@@ -378,7 +394,7 @@ TEST(EndToEnd, EveryPromptIsShownBeforeTheProgramWaits) {
     EXPECT_EQ(read_until(from_child, ":"), "Please select Hard([1]-60):");
     answer("\n");
     EXPECT_EQ(read_until(from_child, as_written("\n")),
-              as_written("Level=1,Operator=+,Hard=1,Disaplay=h,Number=3\n"));
+              as_written(texts::header(1, '+', 1, 'h', 3)));
     for (int i = 0; i < 3; ++i) {
         std::string shown = read_until(from_child, "=");
         std::size_t plus = shown.rfind('+');
@@ -400,6 +416,73 @@ TEST(EndToEnd, EveryPromptIsShownBeforeTheProgramWaits) {
     close(to_child);
     close(from_child);
     EXPECT_EQ(wait_for(pid), 0);
+}
+
+// A player at a terminal mistypes the first answer. The later problems each wait for their own
+// answer, and their times count from when they were shown.
+TEST(EndToEnd, AtATerminalATypoCostsOnlyItsOwnProblem) {
+    if (windows_program) GTEST_SKIP() << "a Windows console is not a pseudo-terminal";
+    int terminal;
+    pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        std::vector<std::string> words = {program, "--numb", "4"};
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // The terminal echoes what is typed and ends its lines with CR LF; the CRs are dropped here.
+    auto shown_until = [&](std::string_view tail) {
+        std::string seen;
+        while (seen.size() < tail.size() || seen.compare(seen.size() - tail.size(), tail.size(), tail) != 0) {
+            char c;
+            if (read(terminal, &c, 1) != 1) break;
+            if (c != '\r') seen += c;
+        }
+        return seen;
+    };
+    auto type = [&](const std::string& text) {
+        ASSERT_EQ(write(terminal, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    };
+    for (const char* answer : {"3\n", "\n", "\n"}) {
+        shown_until("):");
+        type(answer);
+    }
+    const std::string header = texts::header(3, '+', 1, 'h', 4);
+    std::string echoed_line_end = "\n";
+    EXPECT_EQ(shown_until(header), echoed_line_end += header);
+    for (int i = 0; i < 4; ++i) {
+        std::string problem = shown_until("=");
+        std::size_t plus = problem.rfind('+');
+        ASSERT_NE(plus, std::string::npos) << problem;
+        std::size_t x_at = problem.find_last_not_of("0123456789", plus - 1);
+        x_at = x_at == std::string::npos ? 0 : x_at + 1;
+        std::int64_t sum = std::stoll(problem.substr(x_at)) + std::stoll(problem.substr(plus + 1));
+        if (i > 0) usleep(300000);
+        std::string typed = i == 0 ? "1o" : std::to_string(sum);
+        type(typed + "\n");
+        std::string verdict = shown_until("\n\n");
+        Transcript t(verdict);
+        t.expect(typed + "\nTime used = ");
+        double seconds = std::stod(verdict.substr(typed.size() + 13));
+        t.time();
+        if (i == 0) {
+            t.expect(sum == 1 ? "\t=>Right.\n\n" : "\t=>Wrong.\t(" + std::to_string(sum) + ")\n\n");
+        } else {
+            t.expect("\t=>Right.\n\n");
+            EXPECT_GE(seconds, 0.3) << "problem " << i + 1 << " was answered before it was typed";
+        }
+        t.end();
+    }
+    EXPECT_EQ(shown_until("([y]/n)"), std::string(texts::report_head) + "3\t1\t0 \n\nscore=75\tok\n" +
+                                          prompt);
+    type("n\n");
+    // Everything until the program has gone, which ends the terminal's output.
+    EXPECT_EQ(shown_until(std::string(1, '\0')), "n\n\n");
+    EXPECT_EQ(wait_for(pid), 0);
+    close(terminal);
 }
 
 TEST(EndToEnd, ClosedOutputEndsTheRunWithStatusZero) {
@@ -437,7 +520,7 @@ TEST(EndToEnd, HugeSetupAnswerIsReadInBoundedMemory) {
     Transcript t(r.output);
     t.expect("Please select level([1]-18):Please select level([1]-18):"
              "Please select operator([+],-):Please select Hard([1]-60):");
-    t.round("Level=7,Operator=-,Hard=60,Disaplay=h,Number=1\n", 'h', '-', {0});
+    t.round(texts::header(7, '-', 60, 'h', 1), 'h', '-', {0});
     t.end();
     EXPECT_LT(r.peak_kib - small.peak_kib, 4096);
 }

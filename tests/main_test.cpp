@@ -57,9 +57,9 @@ TEST(WholeRun, HardRaisedPast60RoundAfterRound) {
     }
     std::string output = play({.args = {"--numb", "2"}, .input = input, .draws = operands(pairs)});
     EXPECT_EQ(lines_starting(output, "Level="),
-              (std::vector<std::string>{header(1, '+', 60, 'h', 2), header(1, '+', 61, 'h', 2),
-                                        header(1, '+', 62, 'h', 2), header(1, '+', 62, 'h', 3),
-                                        header(1, '+', 61, 'h', 3), header(1, '+', 62, 'h', 3)}));
+              (std::vector<std::string>{texts::header(1, '+', 60, 'h', 2), texts::header(1, '+', 61, 'h', 2),
+                                        texts::header(1, '+', 62, 'h', 2), texts::header(1, '+', 62, 'h', 3),
+                                        texts::header(1, '+', 61, 'h', 3), texts::header(1, '+', 62, 'h', 3)}));
     EXPECT_EQ(lines_starting(output, "score="),
               (std::vector<std::string>{"score=50\tlow\n", "score=50\tlow\n", "score=25\tlow\n",
                                         "score=33\tlow\n", "score=66\tbad\n", "score=50\tlow\n"}));
@@ -98,7 +98,7 @@ SessionCase default_round_played_to_a_no() {
             {.input = answers + "n\n",
              .clock = answers_taking(std::vector<std::int32_t>(10, 250)),
              .draws = operands(pairs)},
-            defaults + header(1, '+', 1, 'h', 10) + problems +
+            defaults + texts::header(1, '+', 1, 'h', 10) + problems +
                 report(9, 1, 0, "90\texcellent") + prompt + "\n"};
 }
 
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                      .input = "\n\n\n579\nn\n",
                      .clock = answers_taking({60001}),
                      .draws = {1123, 1045}},
-                    defaults + header(1, '+', 1, 'v', 1) +
+                    defaults + texts::header(1, '+', 1, 'v', 1) +
                         std::string(24, ' ') + "3\n+" + std::string(23, ' ') + "5\n" +
                         "-------------------------\n=Time used = 60.00\t=>Wrong.\t(8)\n\n" +
                         report(0, 1, 0, "0\tlow") + prompt + "\n"},
@@ -123,10 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                      .input = "\n\n3\n7\n7 \ny\n0\n0\nn",
                      .clock = answers_taking({58001, 58000}),
                      .draws = {13, 14, 15, 12, 10, 10, 10, 10}},
-                    defaults + header(1, '+', 3, 'h', 2) +
+                    defaults + texts::header(1, '+', 3, 'h', 2) +
                         "3+4=Time used = 58.00\t=>Right.\n\n"
                         "5+2=Time used = 58.00\t=>Right.\n\n" +
-                        report(1, 0, 1, "75\tok") + prompt + "\n" + header(1, '+', 4, 'h', 2) +
+                        report(1, 0, 1, "75\tok") + prompt + "\n" + texts::header(1, '+', 4, 'h', 2) +
                         "0+0=Time used = 0.00\t=>Right.\n\n"
                         "0+0=Time used = 0.00\t=>Right.\n\n" +
                         report(2, 0, 0, "100\tking") + prompt + "\n"},
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                      .input = "\n\n\n5",
                      .clock = answers_taking({400}),
                      .draws = {12, 13, 14, 11, 10, 15}},
-                    defaults + header(1, '+', 1, 'h', 3) +
+                    defaults + texts::header(1, '+', 1, 'h', 3) +
                         "2+3=Time used = 0.40\t=>Right.\n\n"
                         "4+1=Time used = 0.00\t=>Right.\n\n"
                         "0+5=Time used = 0.00\t=>Right.\n\n" +
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                      .input = "\n\n\n1o\nabc\n2\n9\nn\n",
                      .clock = answers_taking({3000, 2250, 800, 1500}),
                      .draws = operands({{4, 6}, {2, 3}, {1, 1}, {5, 4}})},
-                    defaults + header(1, '+', 1, 'h', 4) +
+                    defaults + texts::header(1, '+', 1, 'h', 4) +
                         "4+6=Time used = 3.00\t=>Wrong.\t(10)\n\n"
                         "2+3=Time used = 2.25\t=>Wrong.\t(5)\n\n"
                         "1+1=Time used = 0.80\t=>Right.\n\n"
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                      .input = "\n\n\n12abc\n7 34\n4\nn\n",
                      .clock = answers_taking({900, 1100, 700}),
                      .draws = operands({{5, 7}, {3, 4}, {2, 2}})},
-                    defaults + header(1, '+', 1, 'h', 3) +
+                    defaults + texts::header(1, '+', 1, 'h', 3) +
                         "5+7=Time used = 0.90\t=>Right.\n\n"
                         "3+4=Time used = 1.10\t=>Right.\n\n"
                         "2+2=Time used = 0.70\t=>Right.\n\n" +
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                      .input = "\n\n\n1234567890123456789012345678901234567890\n6\nn\n",
                      .clock = answers_taking({4000, 1000}),
                      .draws = operands({{1, 2}, {3, 3}})},
-                    defaults + header(1, '+', 1, 'h', 2) +
+                    defaults + texts::header(1, '+', 1, 'h', 2) +
                         "1+2=Time used = 4.00\t=>Wrong.\t(3)\n\n"
                         "3+3=Time used = 1.00\t=>Right.\n\n" +
                         report(1, 1, 0, "50\tlow") + prompt + "\n"},
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         std::string all = defaults;
                         for (int hard = 1; hard <= 4; ++hard)
-                            all += header(1, '+', hard, 'h', 2) +
+                            all += texts::header(1, '+', hard, 'h', 2) +
                                    "1+1=Time used = 0.00\t=>Right.\n\n"
                                    "2+2=Time used = 0.00\t=>Wrong.\t(4)\n\n" +
                                    report(1, 1, 0, "50\tlow") + prompt + "\n";
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {.args = {"--numb", "2"},
                      .input = "\n\n\n2\nabc\nn\n",
                      .draws = operands({{1, 1}, {2, 2}})},
-                    defaults + header(1, '+', 1, 'h', 2) +
+                    defaults + texts::header(1, '+', 1, 'h', 2) +
                         "1+1=Time used = 0.00\t=>Right.\n\n"
                         "2+2=Time used = 0.00\t=>Wrong.\t(4)\n\n" +
                         report(1, 1, 0, "50\tlow") + prompt + "\n"},
@@ -207,15 +207,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {.args = {"--numb", "1"},
                      .input = "\n\n\n12 \nn\n",
                      .draws = operands({{5, 7}})},
-                    defaults + header(1, '+', 1, 'h', 1) + "5+7=Time used = 0.00\t=>Right.\n\n" +
+                    defaults + texts::header(1, '+', 1, 'h', 1) + "5+7=Time used = 0.00\t=>Right.\n\n" +
                         report(1, 0, 0, "100\tking") + prompt + "\n"},
         // One wrong answer brings a second problem, answered on the line after the reply.
         SessionCase{"rest_of_the_reply_line_is_dropped",
                     {.args = {"--numb", "1"},
                      .input = "\n\n\n0\ny, one more please\n4\n6\nn\n",
                      .draws = operands({{1, 2}, {2, 2}, {3, 3}})},
-                    defaults + header(1, '+', 1, 'h', 1) + "1+2=Time used = 0.00\t=>Wrong.\t(3)\n\n" +
-                        report(0, 1, 0, "0\tlow") + prompt + "\n" + header(1, '+', 1, 'h', 2) +
+                    defaults + texts::header(1, '+', 1, 'h', 1) + "1+2=Time used = 0.00\t=>Wrong.\t(3)\n\n" +
+                        report(0, 1, 0, "0\tlow") + prompt + "\n" + texts::header(1, '+', 1, 'h', 2) +
                         "2+2=Time used = 0.00\t=>Right.\n\n"
                         "3+3=Time used = 0.00\t=>Right.\n\n" +
                         report(2, 0, 0, "100\tking") + prompt + "\n"},
@@ -224,30 +224,30 @@ INSTANTIATE_TEST_SUITE_P(
                      .input = "\r\n\r\n\r\n9\r\n7\r\n\r\n2\r\n4\r\nn\r\n",
                      .clock = answers_taking({1250, 2000, 500, 750}),
                      .draws = operands({{4, 5}, {3, 3}, {1, 1}, {2, 2}})},
-                    defaults + header(1, '+', 1, 'h', 2) +
+                    defaults + texts::header(1, '+', 1, 'h', 2) +
                         "4+5=Time used = 1.25\t=>Right.\n\n"
                         "3+3=Time used = 2.00\t=>Wrong.\t(6)\n\n" +
-                        report(1, 1, 0, "50\tlow") + prompt + "\n" + header(1, '+', 2, 'h', 2) +
+                        report(1, 1, 0, "50\tlow") + prompt + "\n" + texts::header(1, '+', 2, 'h', 2) +
                         "1+1=Time used = 0.50\t=>Right.\n\n"
                         "2+2=Time used = 0.75\t=>Right.\n\n" +
                         report(2, 0, 0, "100\tking") + prompt + "\n"},
         // End of input: the answer keeps its last value, 0 before the first.
         SessionCase{"end_of_input_at_the_first_problem",
                     {.args = {"--numb", "2"}, .input = "\n\n\n", .draws = operands({{1, 1}, {0, 0}})},
-                    defaults + header(1, '+', 1, 'h', 2) +
+                    defaults + texts::header(1, '+', 1, 'h', 2) +
                         "1+1=Time used = 0.00\t=>Wrong.\t(2)\n\n"
                         "0+0=Time used = 0.00\t=>Right.\n\n" +
                         report(1, 1, 0, "50\tlow") + prompt + "\n"},
         SessionCase{"end_of_input_at_the_continue_prompt",
                     {.args = {"--numb", "1"}, .input = "\n\n\n2\n", .draws = operands({{1, 1}})},
-                    defaults + header(1, '+', 1, 'h', 1) + "1+1=Time used = 0.00\t=>Right.\n\n" +
+                    defaults + texts::header(1, '+', 1, 'h', 1) + "1+1=Time used = 0.00\t=>Right.\n\n" +
                         report(1, 0, 0, "100\tking") + prompt + "\n"},
         // Ctrl+D at a terminal, then more typing: the run still ends.
         SessionCase{"typing_after_end_of_input_is_never_read",
                     {.args = {"--numb", "2"},
                      .reads = {"\n\n\n2\n", "", "4\ny\n"},
                      .draws = operands({{1, 1}, {2, 2}})},
-                    defaults + header(1, '+', 1, 'h', 2) +
+                    defaults + texts::header(1, '+', 1, 'h', 2) +
                         "1+1=Time used = 0.00\t=>Right.\n\n"
                         "2+2=Time used = 0.00\t=>Wrong.\t(4)\n\n" +
                         report(1, 1, 0, "50\tlow") + prompt + "\n"}),

@@ -91,11 +91,6 @@ std::optional<std::string> next_line() {
     return line;
 }
 
-std::string header(int level, char opt, int hard, char disp, int num) {
-    return "Level=" + std::to_string(level) + ",Operator=" + opt + ",Hard=" + std::to_string(hard) +
-           ",Disaplay=" + disp + ",Number=" + std::to_string(num) + "\n";
-}
-
 std::string play(const Script& script) {
     reset_game();
     use_script(script);

@@ -50,7 +50,5 @@ std::string take_output();
 std::vector<std::int32_t> answers_taking(std::vector<std::int32_t> millis);
 // The next line of input, without its line end, or nothing at end of input.
 std::optional<std::string> next_line();
-// The round header line for these settings.
-std::string header(int level, char opt, int hard, char disp, int num);
 // Plays a whole run and returns everything written.
 std::string play(const Script& script);

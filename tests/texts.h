@@ -2,6 +2,7 @@
 // them fails the tests.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace texts {
@@ -21,5 +22,11 @@ constexpr std::string_view setup_questions =
 constexpr std::string_view report_head =
     "right\twrong\tovertime \n--------------------------------- \n";
 constexpr std::string_view continue_prompt = "\nContinue this game\xA3\xBF([y]/n)";
+
+// The round header line for these settings.
+inline std::string header(int level, char opt, int hard, char disp, int num) {
+    return "Level=" + std::to_string(level) + ",Operator=" + opt + ",Hard=" + std::to_string(hard) +
+           ",Disaplay=" + disp + ",Number=" + std::to_string(num) + "\n";
+}
 
 }  // namespace texts
