@@ -1,4 +1,20 @@
 // quarfel: a console drill in mental arithmetic.
+//
+// Kept on purpose, because players and their scripts know them:
+//   "Disaplay" in the round header and "prefecct" in the ratings, misspelt as always.
+//   The continue prompt's question mark is the two GBK bytes 0xA3 0xBF, written untranslated.
+//   The usage text names quarfel.exe and shows [--numb 20], whatever the program's name.
+//   A bad command line prints the usage text on standard output, and the status is still 0.
+//   A right answer over the time limit is shown as Right but counted as overtime.
+// Faults this program does not have, and what it does instead:
+//   The operand bound is held at 10^18 from level 18 on, so that every result fits.
+//   Hardness, problems per round and level stop at INT32_MAX rather than overflow.
+//   The answer's time is the unsigned difference of two 32-bit clock counts: right across a wrap.
+//   End of input at a setup question ends the run without a round, instead of asking forever.
+//   Setup lines of any length are read in bounded memory; no part becomes the next answer.
+//   Each answer and each continue reply is its own line: the rest of the line is dropped, a bad
+//   answer costs only its own problem, and a line may end in CR LF.
+//   Once output is closed the run ends with status 0, rather than by SIGPIPE or playing on.
 #include <cstdint>
 
 #include "console.h"
