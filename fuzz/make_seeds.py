@@ -33,8 +33,7 @@ def problems(data):
 
 def answered(head, setup, rounds):
     """head: the ARGS, CLOCK and FEED lines; setup: the setup answers; rounds: for each round a
-    string of r (right) and w (wrong), and the reply to the continue prompt (its first character
-    is the line end after the last answer)."""
+    string of r (right) and w (wrong), and the reply line to the continue prompt."""
     data = head + setup
     done = 0
     for marks, reply in rounds:
@@ -53,8 +52,9 @@ seeds = {
     "e2e_bad_disp": b"--disp x\n\n\n5\n",
     "e2e_played_to_a_no": b"\n\n\n\n\n\n" + b"0\n" * 10 + b"n\n",
     "e2e_vertical": b"--disp v --numb 5\n\n\n\n\n\n7\n7\n7\n7\n7\nN",
-    "e2e_non_number": b"--numb 4\n\n\n3\n-\n\nabc\n1\n2\n3\n",
-    "e2e_yes_rest": b"--numb 3\n\n\n\n\n\n100\n100\n100\nyes\n",
+    "e2e_non_number": b"--numb 4\n\n\n3\n-\n\nabc\n1x\n2 3\n3\n",
+    "e2e_yes_plays_on": b"--numb 3\n\n\n\n\n\n100\n100\n100\nyes\n0\n0\n0\n0\nno\n",
+    "e2e_crlf": b"--numb 2\n\n\n\r\n\r\n\r\n7\r\n7\r\nn\r\n",
     "e2e_eof_at_level": b"\n\n\n",
     "e2e_eof_at_operator": b"\n\n\n\n",
     "e2e_eof_at_hard": b"\n\n\n\n\n",
@@ -62,13 +62,18 @@ seeds = {
     "e2e_eof_at_reply": b"\n\n\n\n\n\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n",
     "e2e_closed_output": b"--numb 50\n\n\n\n\n\nx\n",
     # rounds played from one read, enough to fill the 64 KiB output buffer between two reads
-    "buffer_full_vertical": b"--disp v --numb 50\n\n\x3f\n\n\n\nx" + b"y" * 50,
+    "buffer_full_vertical": b"--disp v --numb 50\n\n\x3f\n\n\n\n" + b"y\n" * 800,
     # tests/main_test.cpp and tests/setup_test.cpp
     "session_overtime": b"--numb 2\n\xff\n\n\n\n3\n7\n7 \nn",
     "setup_bad_levels": b"\n\n\n0\n19\n-1\nabc\n   \n7\n\n\n",
     "setup_bad_operators": b"\n\n\n\nx\n*\n +\n \n+5\n\n",
     "setup_bad_hard": b"\n\n\n\n\n61\n0\n   \n2147483648\n60\n",
-    "setup_crlf": b"--numb 1\n\n\x05\n3\r\n\r\n+\r\n4\r\n",
+    "setup_crlf": b"--numb 1\n\n\x05\n3\r\n\r\n61\r\n\r\n",
+    # answers and replies a line each, whatever else is on the line
+    "lines_typos": b"--numb 4\n\x30\n\n\n\n\n1o\nabc\n2\n9\nn\n",
+    "lines_rest_dropped": b"--numb 3\n\n\x02\n\n\n\n12abc\n7 34\n4\n"
+                          b"1234567890123456789012345678901234567890\ny, more\n5 \n6\n7\n8\nn",
+    "lines_split_crlf": b"--numb 2\n\n\x00\x01\n\r\n\r\n\r\n9\r\n7\r\n\r\n2\r\n4\r\nn\r\n",
     "setup_long_lines": b"\n\n\x3f\n" + b"0" * 300 + b"3\n-" + b" " * 200 + b"\n\n\n",
     "setup_huge_numbers": b"--numb 007 --disp v --numb 2\n\n\n"
                           b"99999999999\n-99999999999\n\n2147483647\n\n99999999999999999999\n60\n",
