@@ -71,7 +71,7 @@ seeds = {
     "setup_crlf": b"--numb 1\n\n\x05\n3\r\n\r\n61\r\n\r\n",
     # answers and replies a line each, whatever else is on the line
     "lines_typos": b"--numb 4\n\x30\n\n\n\n\n1o\nabc\n2\n9\nn\n",
-    "lines_rest_dropped": b"--numb 3\n\n\x02\n\n\n\n12abc\n7 34\n4\n"
+    "lines_rest_dropped": b"--numb 3\n\n\x02\n\n\n\n12abc\n7 34\n"
                           b"1234567890123456789012345678901234567890\ny, more\n5 \n6\n7\n8\nn",
     "lines_split_crlf": b"--numb 2\n\n\x00\x01\n\r\n\r\n\r\n9\r\n7\r\n\r\n2\r\n4\r\nn\r\n",
     "setup_long_lines": b"\n\n\x3f\n" + b"0" * 300 + b"3\n-" + b" " * 200 + b"\n\n\n",
