@@ -120,7 +120,9 @@ void read_answer(std::int64_t& value) {
     }
     if (too_big) magnitude = limit;
     value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
-    rest_of_line_pending = true;
+    // A line end already read is taken at once, the usual case; anything else waits for later.
+    if (c == '\n') ++in_pos;
+    else rest_of_line_pending = true;
 }
 
 bool read_line(const std::function<void(std::string_view piece)>& take) {
