@@ -47,26 +47,28 @@
     };
     run.type = (data) => {
       if (data.startsWith('\x1b')) return;  // arrow and function keys: no line editing
+      let echo = '';
       for (const c of data) {
-        if (run.ended) return;
         if (c === '\r') {
-          terminal.write('\r\n');
+          echo += '\r\n';
           send(encoder.encode(line.join('') + '\n'));
           line = [];
         } else if (c === '\x7f' || c === '\b') {
-          if (line.length) terminal.write('\b \b'.repeat(wide.test(line.pop()) ? 2 : 1));
+          if (line.length) echo += '\b \b'.repeat(wide.test(line.pop()) ? 2 : 1);
         } else if (c === '\x04') {
           // As on a terminal: the line so far without its end, or on an empty line end of input.
           send(line.length ? encoder.encode(line.join('')) : null);
           line = [];
         } else if (c === '\x03') {
-          terminal.write('^C\r\n');
+          terminal.write(echo + '^C\r\n');
           end();
+          return;
         } else if (c >= ' ') {
           line.push(c);
-          terminal.write(c);
+          echo += c;
         }
       }
+      terminal.write(echo);
     };
 
     const end = () => {
@@ -118,6 +120,9 @@
   }
 
   terminal.onData((data) => game && !game.ended && game.type(data));
+  // Ctrl+C copies a selection, as in a terminal window; without one it stops the game.
+  terminal.attachCustomKeyEventHandler((event) =>
+    !(event.ctrlKey && event.key === 'c' && terminal.hasSelection()));
   again.addEventListener('click', play);
   play();
 })();

@@ -118,8 +118,8 @@ class Page:
     def type(self, *keys):
         self.driver.switch_to.active_element.send_keys(*keys)
 
-    def ctrl_d(self):
-        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("d").key_up(Keys.CONTROL).perform()
+    def ctrl(self, key):
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(key).key_up(Keys.CONTROL).perform()
 
     def expect(self, condition, message):
         if not condition:
@@ -273,8 +273,8 @@ def main():
         lines = page.wait_for(lambda now, problems: problems == 1 and now, "problem 1")
         x, op, y = read_problem(lines)
         page.type("7")
-        page.ctrl_d()
-        page.ctrl_d()
+        page.ctrl("d")
+        page.ctrl("d")
         page.game_over()
         # As on a terminal, Ctrl+D moves to no new line, so the verdict follows the answer; the
         # answer stays 7 for the problems after the end of input.
@@ -293,15 +293,26 @@ def main():
         page.expect(lines[at + 15:] == round_report(correct, 3 - correct, 0, 3),
                     "report after Ctrl+D")
 
+        # Ctrl+C stops the game, as it would stop the program on a terminal.
+        page = Page(driver, base)
+        first_questions.append(page.probe("firstQuestion"))
+        page.last_line_is(LEVEL)
+        page.type("12")
+        page.ctrl("c")
+        page.game_over()
+        page.expect(page.rows() == [LEVEL + "12^C"], "the game stopped by Ctrl+C")
+
         # A wrong option gives the usage text, and the page fits a phone's width.
         page = Page(driver, base + "?numb=0")
         first_questions.append(page.probe("firstQuestion"))
         page.game_over()
         page.expect(page.rows() == USAGE, "usage text")
-        driver.set_window_size(360, 740)
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": 360, "height": 740, "deviceScaleFactor": 2, "mobile": True})
         time.sleep(0.3)
         overflow = driver.execute_script(
-            "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
+            "const screen = document.querySelector('.xterm-screen').getBoundingClientRect();"
+            "return Math.max(document.documentElement.scrollWidth, screen.right) - 360")
         page.expect(overflow <= 0, f"the page is {overflow} px wider than a phone")
     except Failure as failure:
         print(f"FAILED: {failure}")
