@@ -1,13 +1,14 @@
 #!/usr/bin/python3
-"""Plays the web build in headless Chromium through the keyboard and checks what the terminal
-shows: setup, two rounds with right and wrong answers after real waits, report and adaptation,
-the continue prompt, the end of the game on `n` and on Ctrl+D, and the usage text.
+"""Plays the web build in headless Chromium through the keyboard, as a player would, and checks
+what the terminal shows: setup, two rounds with right and wrong answers after real waits, the
+reports and the adaptation between rounds, the continue prompt, the end of the game on `n`, on
+Ctrl+D and on Ctrl+C, a new game, the usage text, and the page at a phone's width.
 
     /usr/bin/python3 web/test_page.py SITE_DIR NODE_MODULES_DIR SCREENSHOT.png
 
-Needs Debian's chromium, chromium-driver and python3-selenium. Prints the figures for the notes:
-time from navigation to the first question, the site's size and the largest gap between a
-shown answer time and the true wait.
+Needs Debian's chromium, chromium-driver and python3-selenium. Also prints the figures for the
+notes: time from navigation to the first question, the site's size with and without the
+terminal library, and the largest gap between a shown answer time and the true wait.
 """
 import functools
 import http.server
@@ -163,12 +164,14 @@ def answer_problem(page, index, wait, right, edit=False):
     lines = page.wait_for(
         lambda now, problems: (problems > index + 1 or now[-1] == CONTINUE) and now,
         f"the verdict on problem {index + 1}")
-    verdict = verdict_after(lines, lines_before[-1] + str(answer))
-    match = re.fullmatch(r"Time used = (\d+\.\d\d)(.*)", verdict)
-    page.expect(match, f"verdict line {verdict!r}")
+    answered = lines_before[-1] + str(answer)
+    at = max((i for i, line in enumerate(lines[:-2]) if line == answered), default=None)
+    page.expect(at is not None, f"no line {answered!r}")
+    verdict = lines[at + 1]
+    match = re.fullmatch(r"Time used = (\d+\.\d\d).*", verdict)
     expected = "\t=>Right." if right else f"\t=>Wrong.\t({result})"
-    page.expect(verdict == shown(f"Time used = {match[1]}{expected}"),
-                f"verdict {verdict!r} for {x}{op}{y}={answer}")
+    page.expect(match and verdict == shown(f"Time used = {match[1]}{expected}") and
+                lines[at + 2] == "", f"verdict {verdict!r} on {answered}")
     problem = page.probe(f"problems[{index}]")
     true_wait = (problem["enter"] - problem["shown"]) / 1000
     gap = abs(float(match[1]) - true_wait)
@@ -177,24 +180,14 @@ def answer_problem(page, index, wait, right, edit=False):
     return gap
 
 
-def verdict_after(lines, answered):
-    """The line after the last one reading `answered`."""
-    for i in range(len(lines) - 2, -1, -1):
-        if lines[i] == answered:
-            return lines[i + 1]
-    return ""
-
-
-def round_report(correct, wrong, overtime, num):
-    mark = int((0.5 * overtime + correct) * 100.0 / num)
-    rating = ("king" if mark == 100 else "excellent" if mark > 89 else "prefecct" if mark > 79
-              else "ok" if mark > 69 else "bad" if mark > 59 else "low")
+def round_report(correct, wrong, mark, rating):
+    """The report that ends a round with no answer overtime, and the continue prompt."""
     return [shown(line) for line in [
         "right\twrong\tovertime ", "--------------------------------- ",
-        f"{correct}\t{wrong}\t{overtime} ", "", f"score={mark}\t{rating}", "", CONTINUE]]
+        f"{correct}\t{wrong}\t0 ", "", f"score={mark}\t{rating}", "", CONTINUE]]
 
 
-def play_round(page, first_index, plan, gaps, screenshot_at=None, screenshot=None):
+def play_round(page, first_index, plan, report, gaps, screenshot_at=None, screenshot=None):
     """Answers one round by `plan`, (wait, right, edit) per problem, and checks its report."""
     for offset, (wait, right, edit) in enumerate(plan):
         if offset == screenshot_at:
@@ -203,14 +196,114 @@ def play_round(page, first_index, plan, gaps, screenshot_at=None, screenshot=Non
             page.driver.save_screenshot(screenshot)
             print(f"screenshot in mid-round: {os.path.abspath(screenshot)}")
         gaps.append(answer_problem(page, first_index + offset, wait, right, edit))
-    correct = sum(1 for _, right, _ in plan if right)
-    report = round_report(correct, len(plan) - correct, 0, len(plan))
-    lines = page.wait_for(lambda now, problems: now if now and now[-1] == CONTINUE else None, "the report")
+    lines = page.wait_for(lambda now, problems: now[-1] == CONTINUE and now, "the report")
     page.expect(lines[-len(report) - 1:] == [""] + report, "report")
+
+
+def whole_game(driver, base, figures, screenshot):
+    """Setup with one bad answer and defaults, two rounds of five, `n`, then a new game."""
+    page = Page(driver, base + "?numb=5")
+    figures["first question"].append(page.probe("firstQuestion"))
+    page.last_line_is(LEVEL)
+    page.type("0", Keys.ENTER)
+    page.wait_for(lambda lines, problems: lines[-2:] == [LEVEL + "0", LEVEL], "the level again")
+    page.type(Keys.ENTER)
+    page.last_line_is(OPERATOR)
+    page.type("-", Keys.ENTER)
+    page.last_line_is(HARD)
+    page.type(Keys.ENTER)
+    lines = page.wait_for(lambda now, problems: problems == 1 and now, "problem 1")
+    page.expect(lines[:-1] == [LEVEL + "0", LEVEL, OPERATOR + "-", HARD,
+                               "Level=1,Operator=-,Hard=1,Disaplay=h,Number=5"], "setup")
+    # (wait in seconds, answer right, typed with Backspace edits)
+    plan = [(0.2, True, False), (0.7, False, False), (1.3, True, True), (2.0, True, False),
+            (0.45, False, False)]
+    play_round(page, 0, plan, round_report(3, 2, 60, "bad"), figures["gaps"],
+               screenshot_at=2, screenshot=screenshot)
+    page.type("y", Keys.ENTER)
+    # 3 of 5 right: neither the digits nor the count change, the hardness goes up.
+    page.wait_for(lambda now, problems: "Level=1,Operator=-,Hard=2,Disaplay=h,Number=5" in now,
+                  "the second round")
+    plan = [(0.3, True, False), (1.1, True, False), (0.25, True, False), (1.6, True, False),
+            (0.9, True, False)]
+    play_round(page, 5, plan, round_report(5, 0, 100, "king"), figures["gaps"])
+    page.type("n", Keys.ENTER)
+    page.game_over()
+    # The focused New game button takes Enter.
+    page.type(Keys.ENTER)
+    page.wait_for(lambda lines, problems: lines == [LEVEL], "a new game")
+
+
+def end_of_input(driver, base, figures, screenshot):
+    """Ctrl+D after typed digits sends them without a line end, and again on the empty rest of
+    the line ends input: the number typed counts, and the game runs out at once."""
+    page = Page(driver, base + "?disp=v&numb=3")
+    figures["first question"].append(page.probe("firstQuestion"))
+    page.last_line_is(LEVEL)
+    for question in (OPERATOR, HARD):
+        page.type(Keys.ENTER)
+        page.last_line_is(question)
+    page.type(Keys.ENTER)
+    page.wait_for(lambda now, problems: problems == 1, "problem 1")
+    page.type("7")
+    page.ctrl("d")
+    page.ctrl("d")
+    page.game_over()
+    # As on a terminal, Ctrl+D moves to no new line, so the verdict follows the answer; the
+    # answer stays 7 for the problems after the end of input.
+    lines = page.rows()
+    at = lines.index("Level=1,Operator=+,Hard=1,Disaplay=v,Number=3") + 1
+    correct = 0
+    for index in range(3):
+        block = lines[at + 5 * index:at + 5 * index + 5]
+        x, op, y = read_problem(block[:3] + ["="])
+        correct += x + y == 7
+        verdict = "\t=>Right." if x + y == 7 else f"\t=>Wrong.\t({x + y})"
+        time_used = re.search(r"Time used = (\d+\.\d\d)", block[3])
+        typed = "7" if index == 0 else ""
+        page.expect(time_used and
+                    block[3:] == [shown(f"={typed}Time used = {time_used[1]}{verdict}"), ""],
+                    f"verdict on problem {index + 1}")
+    marks = {0: (0, "low"), 1: (33, "low"), 2: (66, "bad"), 3: (100, "king")}
+    page.expect(lines[at + 15:] == round_report(correct, 3 - correct, *marks[correct]), "report")
+
+
+def interrupt(driver, base, figures, screenshot):
+    """Ctrl+C stops the game, as it stops the program on a terminal."""
+    page = Page(driver, base)
+    figures["first question"].append(page.probe("firstQuestion"))
+    page.last_line_is(LEVEL)
+    page.type("12")
+    page.ctrl("c")
+    page.game_over()
+    page.expect(page.rows() == [LEVEL + "12^C"], "the game stopped")
+
+
+def wrong_option(driver, base, figures, screenshot):
+    """A wrong option in the address gives the usage text."""
+    page = Page(driver, base + "?numb=0")
+    page.game_over()
+    page.expect(page.rows() == USAGE, "usage text")
+
+
+def phone(driver, base, figures, screenshot):
+    """At a phone's width nothing reaches past the screen's edge."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": 360, "height": 740, "deviceScaleFactor": 2, "mobile": True})
+    try:
+        page = Page(driver, base + "?disp=v")
+        page.last_line_is(LEVEL)
+        overflow = driver.execute_script(
+            "const screen = document.querySelector('.xterm-screen').getBoundingClientRect();"
+            "return Math.max(document.documentElement.scrollWidth, screen.right) - 360")
+        page.expect(overflow <= 0, f"the page is {overflow} px wider than the phone")
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
 def main():
     site, modules, screenshot = sys.argv[1:4]
+
     class Quiet(http.server.SimpleHTTPRequestHandler):
         def log_message(self, *args):
             pass
@@ -223,100 +316,28 @@ def main():
     profile = tempfile.mkdtemp()
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
+    # Without the networking flags Chromium's own connections fail on a closed network.
     for flag in ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update",
                  "--disable-sync", f"--user-data-dir={profile}", "--window-size=1000,800"]:
         options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"browser": "SEVERE"})
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
     driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
-    first_questions = []
-    gaps = []
+    figures = {"first question": [], "gaps": []}
+    failed = []
+    scenarios = [whole_game, end_of_input, interrupt, wrong_option, phone]
     try:
-        # Setup with one bad answer and defaults, two rounds of five, then `n`.
-        page = Page(driver, base + "?numb=5")
-        first_questions.append(page.probe("firstQuestion"))
-        page.last_line_is(LEVEL)
-        page.type("0", Keys.ENTER)
-        page.wait_for(lambda lines, problems: lines[-2:] == [LEVEL + "0", LEVEL], "the level asked again")
-        page.type(Keys.ENTER)
-        page.last_line_is(OPERATOR)
-        page.type("-", Keys.ENTER)
-        page.last_line_is(HARD)
-        page.type(Keys.ENTER)
-        lines = page.wait_for(lambda now, problems: problems == 1 and now, "problem 1")
-        page.expect(lines[:-1] == [LEVEL + "0", LEVEL, OPERATOR + "-", HARD,
-                                   "Level=1,Operator=-,Hard=1,Disaplay=h,Number=5"], "setup")
-        round_one = [(0.2, True, False), (0.7, False, False), (1.3, True, True), (2.0, True, False),
-                     (0.45, False, False)]
-        play_round(page, 0, round_one, gaps, screenshot_at=2, screenshot=screenshot)
-        page.type("y", Keys.ENTER)
-        # 3 of 5 right: neither the digits nor the count change, the hardness goes up.
-        page.wait_for(lambda now, problems: "Level=1,Operator=-,Hard=2,Disaplay=h,Number=5" in now,
-                      "the second round's settings")
-        play_round(page, 5, [(0.3, True, False), (1.1, True, False), (0.25, True, False),
-                             (1.6, True, False), (0.9, True, False)], gaps)
-        page.type("n", Keys.ENTER)
-        page.game_over()
-        # A new game from the keyboard alone.
-        page.type(Keys.ENTER)
-        page.wait_for(lambda lines, problems: lines == [LEVEL], "a new game")
-
-        # Ctrl+D after typed digits sends them without a line end, and again on the empty rest
-        # of the line ends input: the number typed counts, and the game runs out at once.
-        page = Page(driver, base + "?disp=v&numb=3")
-        first_questions.append(page.probe("firstQuestion"))
-        page.last_line_is(LEVEL)
-        for question in (OPERATOR, HARD):
-            page.type(Keys.ENTER)
-            page.last_line_is(question)
-        page.type(Keys.ENTER)
-        lines = page.wait_for(lambda now, problems: problems == 1 and now, "problem 1")
-        x, op, y = read_problem(lines)
-        page.type("7")
-        page.ctrl("d")
-        page.ctrl("d")
-        page.game_over()
-        # As on a terminal, Ctrl+D moves to no new line, so the verdict follows the answer; the
-        # answer stays 7 for the problems after the end of input.
-        lines = page.rows()
-        at = lines.index("Level=1,Operator=+,Hard=1,Disaplay=v,Number=3") + 1
-        correct = 0
-        for index in range(3):
-            block = lines[at + 5 * index:at + 5 * index + 5]
-            x, op, y = read_problem(block[:3] + ["="])
-            correct += x + y == 7
-            verdict = "\t=>Right." if x + y == 7 else f"\t=>Wrong.\t({x + y})"
-            time_used = re.search(r"Time used = (\d+\.\d\d)", block[3])
-            typed = "7" if index == 0 else ""
-            page.expect(time_used and block[3:] == [shown(f"={typed}Time used = {time_used[1]}{verdict}"), ""],
-                        f"verdict on problem {index + 1} after Ctrl+D")
-        page.expect(lines[at + 15:] == round_report(correct, 3 - correct, 0, 3),
-                    "report after Ctrl+D")
-
-        # Ctrl+C stops the game, as it would stop the program on a terminal.
-        page = Page(driver, base)
-        first_questions.append(page.probe("firstQuestion"))
-        page.last_line_is(LEVEL)
-        page.type("12")
-        page.ctrl("c")
-        page.game_over()
-        page.expect(page.rows() == [LEVEL + "12^C"], "the game stopped by Ctrl+C")
-
-        # A wrong option gives the usage text, and the page fits a phone's width.
-        page = Page(driver, base + "?numb=0")
-        first_questions.append(page.probe("firstQuestion"))
-        page.game_over()
-        page.expect(page.rows() == USAGE, "usage text")
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                               {"width": 360, "height": 740, "deviceScaleFactor": 2, "mobile": True})
-        time.sleep(0.3)
-        overflow = driver.execute_script(
-            "const screen = document.querySelector('.xterm-screen').getBoundingClientRect();"
-            "return Math.max(document.documentElement.scrollWidth, screen.right) - 360")
-        page.expect(overflow <= 0, f"the page is {overflow} px wider than a phone")
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        return 1
+        for scenario in scenarios:
+            try:
+                scenario(driver, base, figures, screenshot)
+                errors = [entry["message"] for entry in driver.get_log("browser")]
+                if errors:
+                    raise Failure("the page logged errors:\n" + "\n".join(errors))
+                print(f"ok: {scenario.__name__}")
+            except Failure as failure:
+                print(f"FAILED: {scenario.__name__}: {failure}")
+                failed.append(scenario.__name__)
     finally:
         driver.quit()
         server.shutdown()
@@ -324,14 +345,17 @@ def main():
 
     html = os.path.getsize(os.path.join(site, "index.html"))
     terminal = sum(os.path.getsize(os.path.join(modules, part)) for part in (
-        "@xterm/xterm/lib/xterm.js", "@xterm/xterm/css/xterm.css", "@xterm/addon-fit/lib/addon-fit.js"))
+        "@xterm/xterm/lib/xterm.js", "@xterm/xterm/css/xterm.css",
+        "@xterm/addon-fit/lib/addon-fit.js"))
     print("navigation to the first question: " +
-          ", ".join(f"{ms / 1000:.3f} s" for ms in first_questions if ms is not None))
-    print(f"site: {html} bytes, {html - terminal} without xterm.js, its style and fit addon")
-    print(f"largest gap between shown and true waits over {len(gaps)} answers: "
-          f"{max(gaps) * 1000:.1f} ms")
-    print("web page test: OK")
-    return 0
+          ", ".join(f"{ms / 1000:.3f} s" for ms in figures["first question"] if ms is not None))
+    print(f"site: {html} bytes in one file, {html - terminal} without xterm.js, its style and "
+          "fit addon")
+    if figures["gaps"]:
+        print(f"largest gap between shown and true waits over {len(figures['gaps'])} answers: "
+              f"{max(figures['gaps']) * 1000:.1f} ms")
+    print(f"web: {len(scenarios) - len(failed)} passed, {len(failed)} failed")
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
