@@ -1,8 +1,8 @@
 #include "quiz.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string_view>
 

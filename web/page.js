@@ -116,7 +116,10 @@
       module.setValue(argv + 4 * args.length, 0, 'i32');
       // Async mode: the promise settles when main returns or the program calls exit.
       return module.ccall('main', 'number', ['number', 'number'], [args.length, argv], { async: true });
-    }).then(end, end);
+    }).then(end, (error) => {
+      if (error?.name !== 'ExitStatus') console.error(error);
+      end();
+    });
   }
 
   terminal.onData((data) => game && !game.ended && game.type(data));

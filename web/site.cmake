@@ -20,6 +20,18 @@ foreach(part
   # The source map is not shipped, and a script may not hold its own end tag.
   string(REGEX REPLACE "\n//# sourceMappingURL=[^\n]*" "" text "${text}")
   string(REPLACE "</script" "<\\/script" text "${text}")
+  # The terminal library's licence asks for its notice in every copy.
+  string(FIND "${file}" "${NODE_MODULES}/" in_modules)
+  if(in_modules EQUAL 0 AND file MATCHES "\\.js$")
+    get_filename_component(package "${file}" DIRECTORY)
+    get_filename_component(package "${package}" DIRECTORY)
+    file(READ "${package}/LICENSE" licence)
+    if(licence MATCHES "\\*/")
+      message(FATAL_ERROR "${package}/LICENSE cannot go in a comment")
+    endif()
+    string(REPLACE "${NODE_MODULES}/" "" name "${package}")
+    string(PREPEND text "/*! ${name}, licence:\n${licence}*/\n")
+  endif()
   if(text MATCHES "<!--")
     message(FATAL_ERROR "${file} holds \"<!--\", which an inline script cannot")
   endif()
