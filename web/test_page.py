@@ -19,6 +19,7 @@ import sys
 import tempfile
 import threading
 import time
+import types
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -200,10 +201,10 @@ def play_round(page, first_index, plan, report, gaps, screenshot_at=None, screen
     page.expect(lines[-len(report) - 1:] == [""] + report, "report")
 
 
-def whole_game(driver, base, figures, screenshot):
+def whole_game(driver, run):
     """Setup with one bad answer and defaults, two rounds of five, `n`, then a new game."""
-    page = Page(driver, base + "?numb=5")
-    figures["first question"].append(page.probe("firstQuestion"))
+    page = Page(driver, run.base + "?numb=5")
+    run.first_questions.append(page.probe("firstQuestion"))
     page.last_line_is(LEVEL)
     page.type("0", Keys.ENTER)
     page.wait_for(lambda lines, problems: lines[-2:] == [LEVEL + "0", LEVEL], "the level again")
@@ -218,15 +219,15 @@ def whole_game(driver, base, figures, screenshot):
     # (wait in seconds, answer right, typed with Backspace edits)
     plan = [(0.2, True, False), (0.7, False, False), (1.3, True, True), (2.0, True, False),
             (0.45, False, False)]
-    play_round(page, 0, plan, round_report(3, 2, 60, "bad"), figures["gaps"],
-               screenshot_at=2, screenshot=screenshot)
+    play_round(page, 0, plan, round_report(3, 2, 60, "bad"), run.gaps,
+               screenshot_at=2, screenshot=run.screenshot)
     page.type("y", Keys.ENTER)
     # 3 of 5 right: neither the digits nor the count change, the hardness goes up.
     page.wait_for(lambda now, problems: "Level=1,Operator=-,Hard=2,Disaplay=h,Number=5" in now,
                   "the second round")
     plan = [(0.3, True, False), (1.1, True, False), (0.25, True, False), (1.6, True, False),
             (0.9, True, False)]
-    play_round(page, 5, plan, round_report(5, 0, 100, "king"), figures["gaps"])
+    play_round(page, 5, plan, round_report(5, 0, 100, "king"), run.gaps)
     page.type("n", Keys.ENTER)
     page.game_over()
     # The focused New game button takes Enter.
@@ -234,11 +235,11 @@ def whole_game(driver, base, figures, screenshot):
     page.wait_for(lambda lines, problems: lines == [LEVEL], "a new game")
 
 
-def end_of_input(driver, base, figures, screenshot):
+def end_of_input(driver, run):
     """Ctrl+D after typed digits sends them without a line end, and again on the empty rest of
     the line ends input: the number typed counts, and the game runs out at once."""
-    page = Page(driver, base + "?disp=v&numb=3")
-    figures["first question"].append(page.probe("firstQuestion"))
+    page = Page(driver, run.base + "?disp=v&numb=3")
+    run.first_questions.append(page.probe("firstQuestion"))
     page.last_line_is(LEVEL)
     for question in (OPERATOR, HARD):
         page.type(Keys.ENTER)
@@ -268,10 +269,10 @@ def end_of_input(driver, base, figures, screenshot):
     page.expect(lines[at + 15:] == round_report(correct, 3 - correct, *marks[correct]), "report")
 
 
-def interrupt(driver, base, figures, screenshot):
+def interrupt(driver, run):
     """Ctrl+C stops the game, as it stops the program on a terminal."""
-    page = Page(driver, base)
-    figures["first question"].append(page.probe("firstQuestion"))
+    page = Page(driver, run.base)
+    run.first_questions.append(page.probe("firstQuestion"))
     page.last_line_is(LEVEL)
     page.type("12")
     page.ctrl("c")
@@ -279,19 +280,30 @@ def interrupt(driver, base, figures, screenshot):
     page.expect(page.rows() == [LEVEL + "12^C"], "the game stopped")
 
 
-def wrong_option(driver, base, figures, screenshot):
+def wrong_option(driver, run):
     """A wrong option in the address gives the usage text."""
-    page = Page(driver, base + "?numb=0")
+    page = Page(driver, run.base + "?numb=0")
     page.game_over()
     page.expect(page.rows() == USAGE, "usage text")
 
 
-def phone(driver, base, figures, screenshot):
+def from_disk(driver, run):
+    """The site is one file that plays when opened straight from disk, without a server."""
+    page = Page(driver, "file://" + os.path.abspath(run.site) + "/index.html?numb=1")
+    page.last_line_is(LEVEL)
+    for question in (OPERATOR, HARD):
+        page.type(Keys.ENTER)
+        page.last_line_is(question)
+    page.type(Keys.ENTER)
+    answer_problem(page, 0, 0.1, True)
+
+
+def phone(driver, run):
     """At a phone's width nothing reaches past the screen's edge."""
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                            {"width": 360, "height": 740, "deviceScaleFactor": 2, "mobile": True})
     try:
-        page = Page(driver, base + "?disp=v")
+        page = Page(driver, run.base + "?disp=v")
         page.last_line_is(LEVEL)
         overflow = driver.execute_script(
             "const screen = document.querySelector('.xterm-screen').getBoundingClientRect();"
@@ -324,13 +336,14 @@ def main():
     options.set_capability("goog:loggingPrefs", {"browser": "SEVERE"})
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
     driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
-    figures = {"first question": [], "gaps": []}
+    run = types.SimpleNamespace(base=base, site=site, screenshot=screenshot, first_questions=[],
+                                gaps=[])
     failed = []
-    scenarios = [whole_game, end_of_input, interrupt, wrong_option, phone]
+    scenarios = [whole_game, end_of_input, interrupt, wrong_option, from_disk, phone]
     try:
         for scenario in scenarios:
             try:
-                scenario(driver, base, figures, screenshot)
+                scenario(driver, run)
                 errors = [entry["message"] for entry in driver.get_log("browser")]
                 if errors:
                     raise Failure("the page logged errors:\n" + "\n".join(errors))
@@ -348,12 +361,12 @@ def main():
         "@xterm/xterm/lib/xterm.js", "@xterm/xterm/css/xterm.css",
         "@xterm/addon-fit/lib/addon-fit.js"))
     print("navigation to the first question: " +
-          ", ".join(f"{ms / 1000:.3f} s" for ms in figures["first question"] if ms is not None))
+          ", ".join(f"{ms / 1000:.3f} s" for ms in run.first_questions if ms is not None))
     print(f"site: {html} bytes in one file, {html - terminal} without xterm.js, its style and "
           "fit addon")
-    if figures["gaps"]:
-        print(f"largest gap between shown and true waits over {len(figures['gaps'])} answers: "
-              f"{max(figures['gaps']) * 1000:.1f} ms")
+    if run.gaps:
+        print(f"largest gap between shown and true waits over {len(run.gaps)} answers: "
+              f"{max(run.gaps) * 1000:.1f} ms")
     print(f"web: {len(scenarios) - len(failed)} passed, {len(failed)} failed")
     return 1 if failed else 0
 
