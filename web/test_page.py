@@ -2,7 +2,8 @@
 """Plays the web build in headless Chromium through the keyboard, as a player would, and checks
 what the terminal shows: setup, two rounds with right and wrong answers after real waits, the
 reports and the adaptation between rounds, the continue prompt, the end of the game on `n`, on
-Ctrl+D and on Ctrl+C, a new game, the usage text, and the page at a phone's width.
+Ctrl+D and on Ctrl+C, a new game, the usage text, the site opened from disk, and the page at
+a phone's width.
 
     /usr/bin/python3 web/test_page.py SITE_DIR NODE_MODULES_DIR SCREENSHOT.png
 
