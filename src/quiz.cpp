@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string_view>
 
@@ -19,8 +20,14 @@ void step_up(std::int32_t& setting) {
 // Writes the verdict's time as printf's "%.2f" would: std::to_chars promises the same digits.
 void write_seconds(double seconds) {
     char text[32];
+#if defined(__cpp_lib_to_chars)
     char* end = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 2).ptr;
     write(std::string_view(text, static_cast<std::size_t>(end - text)));
+#else
+    // Some libraries, Emscripten's libc++ among them, have no floating-point to_chars.
+    int length = std::snprintf(text, sizeof text, "%.2f", seconds);
+    write(std::string_view(text, static_cast<std::size_t>(length)));
+#endif
 }
 
 }  // namespace
