@@ -32,12 +32,13 @@ static void put(const char *text, size_t size) {
 }
 
 static void put_number(int64_t value) {
-    char digits[24];
-    char *end = digits + sizeof digits, *at = end;
+    char reversed[24], digits[24];
+    int count = 0;
     uint64_t magnitude = value < 0 ? 0 - (uint64_t)value : (uint64_t)value;
-    do *--at = (char)('0' + magnitude % 10); while (magnitude /= 10);
-    if (value < 0) *--at = '-';
-    put(at, (size_t)(end - at));
+    do reversed[count++] = (char)('0' + magnitude % 10); while (magnitude /= 10);
+    if (value < 0) reversed[count++] = '-';
+    for (int i = 0; i < count; ++i) digits[i] = reversed[count - 1 - i];
+    put(digits, (size_t)count);
 }
 
 /* The next input byte, or -1 at the end. */
@@ -65,12 +66,13 @@ int main(int argc, char **argv) {
         if (c < 0) return 0;
         if (c == '\n') ++lines;
     }
-    uint32_t state = 1;
+    /* The draws: the C library's classic rand(), reduced to one digit. */
+    uint32_t state = 12345;
     for (long i = 0; i < problems; ++i) {
-        state = state * 1664525u + 1013904223u;
-        int64_t x = (state >> 16) % 10;
-        state = state * 1664525u + 1013904223u;
-        int64_t y = (state >> 16) % 10;
+        state = state * 214013u + 2531011u;
+        int64_t x = ((state >> 16) & 0x7fff) % 10;
+        state = state * 214013u + 2531011u;
+        int64_t y = ((state >> 16) & 0x7fff) % 10;
         put_number(x);
         put("+", 1);
         put_number(y);
@@ -89,8 +91,8 @@ int main(int argc, char **argv) {
         if (negative) answer = -answer;
         int64_t spent = clock_ms() - start;
 
-        /* The time is always shown as 0.00 here; the comparison keeps the clock readings used. */
-        if (spent < 0) put("?", 1);
+        /* The time is always shown as 0.00; the test keeps the clock readings from being dropped. */
+        if (spent > 1000000) put("?", 1);
         if (answer == x + y) {
             put("Time used = 0.00\t=>Right.\n\n", 27);
         } else {
