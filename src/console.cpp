@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <istream>
-#include <limits>
 #include <ostream>
 #include <random>
 #include <utility>
@@ -21,8 +20,8 @@ char in_buf[buffer_size];
 std::size_t in_pos = 0;
 std::size_t in_len = 0;
 bool in_ended = false;
-// Set once an answer has been read: what follows it on its line is dropped by the next read, so
-// that its time never includes the dropping.
+// Set while the rest of an answer's line is still to be dropped: the next read does it, so that
+// the answer's time never includes waiting for it.
 bool rest_of_line_pending = false;
 
 char out_buf[buffer_size];
@@ -72,17 +71,7 @@ int peek_char() {
 }
 
 void drop_rest_of_line() {
-    while (rest_of_line_pending) {
-        if (in_pos == in_len && !refill()) break;
-        const char* begin = in_buf + in_pos;
-        const void* end = std::memchr(begin, '\n', in_len - in_pos);
-        if (end) {
-            in_pos = static_cast<std::size_t>(static_cast<const char*>(end) - in_buf) + 1;
-            break;
-        }
-        in_pos = in_len;
-    }
-    rest_of_line_pending = false;
+    if (std::exchange(rest_of_line_pending, false)) read_line([](std::string_view) {});
 }
 
 constexpr std::string_view carriage_return = "\r";
@@ -93,8 +82,8 @@ bool is_space(int c) {
 
 }  // namespace
 
-// Hand-rolled rather than std::from_chars: the digits can be any number long and must all be
-// consumed, and a number out of range gives the nearest limit, as istream >> does.
+// Hand-rolled rather than std::from_chars: the digits may run across a refill of the buffer, and
+// a number out of range gives the nearest limit, as istream >> does, not an error.
 void read_answer(std::int64_t& value) {
     drop_rest_of_line();
     int c = peek_char();
@@ -120,7 +109,7 @@ void read_answer(std::int64_t& value) {
     }
     if (too_big) magnitude = limit;
     value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
-    // A line end already read is taken at once, the usual case; anything else waits for later.
+    // A LF right after the number, the usual case, is taken at once; the rest waits for later.
     if (c == '\n') ++in_pos;
     else rest_of_line_pending = true;
 }

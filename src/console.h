@@ -39,7 +39,7 @@ void seed_draws(std::uint32_t seed);
 int draw();
 
 // For tests: input from `in` and output to `out` in place of standard input and output. The
-// buffers and the failed state of number reads start afresh.
+// buffers start afresh, and so does end of input.
 void script_console(std::istream& in, std::ostream& out);
 void script_clock(std::function<std::int32_t()> now);
 void script_draws(std::function<int()> next);

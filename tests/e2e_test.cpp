@@ -64,6 +64,18 @@ std::string as_written(std::string_view text) {
     return written;
 }
 
+// Runs the program under test, with its launcher if it has one; never returns.
+[[noreturn]] void exec_program(const std::vector<std::string>& args) {
+    std::vector<std::string> words = launcher;
+    words.push_back(program);
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
 // What quarfel's standard input is: a pipe, or one that no read can take from.
 enum class Input { pipe, closed, folder };
 
@@ -81,17 +93,10 @@ pid_t start(const std::vector<std::string>& args, int& to_child, int& from_child
         close(out[0]);
         close(out[1]);
         if (input == Input::closed) close(0);
-        if (input == Input::folder) dup2(open("/", O_RDONLY | O_DIRECTORY), 0);
+        if (input == Input::folder && dup2(open("/", O_RDONLY | O_DIRECTORY), 0) != 0) _exit(126);
         // Set either way: the test process itself ignores SIGPIPE once run() has been called.
         signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
-        std::vector<std::string> words = args;
-        words.insert(words.begin(), program);
-        words.insert(words.begin(), launcher.begin(), launcher.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        exec_program(args);
     }
     close(in[0]);
     close(out[1]);
@@ -424,19 +429,14 @@ TEST(EndToEnd, AtATerminalATypoCostsOnlyItsOwnProblem) {
     if (windows_program) GTEST_SKIP() << "a Windows console is not a pseudo-terminal";
     int terminal;
     pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        std::vector<std::string> words = {program, "--numb", "4"};
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    if (pid == 0) exec_program({"--numb", "4"});
     ASSERT_GT(pid, 0);
     // The terminal echoes what is typed and ends its lines with CR LF; the CRs are dropped here.
-    auto shown_until = [&](std::string_view tail) {
+    // With no `tail`, all until the program has gone and the terminal's output ends.
+    auto shown_until = [&](std::string_view tail = {}) {
         std::string seen;
-        while (seen.size() < tail.size() || seen.compare(seen.size() - tail.size(), tail.size(), tail) != 0) {
+        while (tail.empty() || seen.size() < tail.size() ||
+               seen.compare(seen.size() - tail.size(), tail.size(), tail) != 0) {
             char c;
             if (read(terminal, &c, 1) != 1) break;
             if (c != '\r') seen += c;
@@ -450,9 +450,10 @@ TEST(EndToEnd, AtATerminalATypoCostsOnlyItsOwnProblem) {
         shown_until("):");
         type(answer);
     }
+    // The line end echoed after the last setup answer, then the round's header.
     const std::string header = texts::header(3, '+', 1, 'h', 4);
-    std::string echoed_line_end = "\n";
-    EXPECT_EQ(shown_until(header), echoed_line_end += header);
+    std::string expected = "\n";
+    EXPECT_EQ(shown_until(header), expected += header);
     for (int i = 0; i < 4; ++i) {
         std::string problem = shown_until("=");
         std::size_t plus = problem.rfind('+');
@@ -479,8 +480,7 @@ TEST(EndToEnd, AtATerminalATypoCostsOnlyItsOwnProblem) {
     EXPECT_EQ(shown_until("([y]/n)"), std::string(texts::report_head) + "3\t1\t0 \n\nscore=75\tok\n" +
                                           prompt);
     type("n\n");
-    // Everything until the program has gone, which ends the terminal's output.
-    EXPECT_EQ(shown_until(std::string(1, '\0')), "n\n\n");
+    EXPECT_EQ(shown_until(), "n\n\n");
     EXPECT_EQ(wait_for(pid), 0);
     close(terminal);
 }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "console.h"
@@ -195,6 +196,35 @@ TEST_F(QuizTest, RoundPlaysNumProblemsAndTimesEachAnswer) {
     EXPECT_EQ(overtime, 0);
     EXPECT_EQ(bound, 10);
     EXPECT_EQ(next_line(), std::nullopt) << "the second 9 and the x went with their line";
+}
+
+// Standard input at a keyboard: each read that has to wait finds the clock 5 s later.
+class SlowInput : public PiecewiseInput {
+  public:
+    using PiecewiseInput::PiecewiseInput;
+    std::int32_t now = 0;
+
+  protected:
+    int_type underflow() override {
+        if (gptr() == egptr()) now += 5000;
+        return PiecewiseInput::underflow();
+    }
+};
+
+TEST_F(QuizTest, TheRestOfAnAnswerLineIsNotTimedWithIt) {
+    // The first answer's line ends a read later; the second problem is on screen by then.
+    num = 2;
+    use_script({.draws = {13, 14, 12, 13}});
+    SlowInput typed({"7 a", "bc\n", "5\n"});
+    std::istream in(&typed);
+    std::ostringstream out;
+    script_console(in, out);
+    script_clock([&] { return typed.now; });
+    play_round();
+    flush_output();
+    EXPECT_EQ(out.str(),
+              "3+4=Time used = 5.00\t=>Right.\n\n"
+              "2+3=Time used = 10.00\t=>Right.\n\n");
 }
 
 TEST_F(QuizTest, ReportBands) {
