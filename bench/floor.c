@@ -91,7 +91,7 @@ int main(int argc, char **argv) {
         if (negative) answer = -answer;
         int64_t spent = clock_ms() - start;
 
-        /* The time is always shown as 0.00; the test keeps the clock readings from being dropped. */
+        /* The time always shows as 0.00; the test keeps the clock readings from being dropped. */
         if (spent > 1000000) put("?", 1);
         if (answer == x + y) {
             put("Time used = 0.00\t=>Right.\n\n", 27);

@@ -7,6 +7,8 @@
 
 #include "console-system.h"
 
+// The bodies are JavaScript, which clang-format would lay out as C++.
+// clang-format off
 EM_JS(void, page_write, (const char* from, std::size_t size), {
     Module.quarfelWrite(HEAPU8.slice(from, from + size));
 });
@@ -29,6 +31,7 @@ EM_JS(double, page_now_ms, (), {
 EM_JS(double, page_calendar_seconds, (), {
     return Date.now() / 1000;
 });
+// clang-format on
 
 namespace {
 

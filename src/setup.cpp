@@ -66,7 +66,7 @@ bool ask(const char* question, Answer& answer) {
         feed(conversion, piece);
     });
     answer.number = value_of(conversion);
-    // The run ends here, and whatever comes next, a shell's prompt say, starts on a line of its own.
+    // The run ends here, and whatever comes next, a shell's prompt say, starts on a new line.
     if (!got_line) write('\n');
     return got_line;
 }
