@@ -25,7 +25,7 @@ static void flush_output(void) {
     out_len = 0;
 }
 
-static void put(const char *text, size_t size) {
+static void put(const char* text, size_t size) {
     if (size > buffer_size - out_len) flush_output();
     memcpy(out_buf + out_len, text, size);
     out_len += size;
@@ -35,7 +35,8 @@ static void put_number(int64_t value) {
     char reversed[24], digits[24];
     int count = 0;
     uint64_t magnitude = value < 0 ? 0 - (uint64_t)value : (uint64_t)value;
-    do reversed[count++] = (char)('0' + magnitude % 10); while (magnitude /= 10);
+    do reversed[count++] = (char)('0' + magnitude % 10);
+    while (magnitude /= 10);
     if (value < 0) reversed[count++] = '-';
     for (int i = 0; i < count; ++i) digits[i] = reversed[count - 1 - i];
     put(digits, (size_t)count);
@@ -59,7 +60,7 @@ static int64_t clock_ms(void) {
     return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     long problems = argc > 1 ? atol(argv[1]) : 1000000;
     for (int lines = 0; lines < 3;) {
         int c = next_byte();

@@ -222,7 +222,8 @@ std::string check_round(std::string_view round) {
 std::string check_run(std::string_view out, std::string_view usage) {
     if (out.empty() || out.back() != '\n') return "the output does not end with a line end";
     if (out.size() == usage.size() && find_in(out, usage) == 0) return "";
-    if (find_in(out, "Usage:") != std::string_view::npos) return "the usage text among other output";
+    if (find_in(out, "Usage:") != std::string_view::npos)
+        return "the usage text among other output";
     if (find_in(out.substr(0, texts::level_question.size()), texts::level_question) != 0)
         return "no first setup question";
     if (repeat != 'n') return "the run ended while the player still wanted another round";
@@ -260,7 +261,8 @@ class PlayerLines {
 
     // Its answer, or `previous` once input has ended.
     std::int64_t answer(std::int64_t previous) {
-        while (!rest_.empty() && std::string_view(" \t\n\v\f\r").find(rest_.front()) != std::string_view::npos)
+        while (!rest_.empty() &&
+               std::string_view(" \t\n\v\f\r").find(rest_.front()) != std::string_view::npos)
             rest_.remove_prefix(1);
         if (rest_.empty()) return previous;
         bool negative = rest_.front() == '-';
@@ -269,13 +271,15 @@ class PlayerLines {
         std::size_t digits = 0;
         while (digits < rest_.size() && rest_[digits] >= '0' && rest_[digits] <= '9') ++digits;
         __int128 value = 0;
-        for (std::size_t i = 0; i < digits && value <= std::numeric_limits<std::int64_t>::max(); ++i)
+        for (std::size_t i = 0; i < digits && value <= std::numeric_limits<std::int64_t>::max();
+             ++i)
             value = value * 10 + (rest_[i] - '0');
         if (negative) value = -value;
         std::string_view ignored;
         line(ignored);
-        return static_cast<std::int64_t>(std::clamp<__int128>(
-            value, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()));
+        return static_cast<std::int64_t>(
+            std::clamp<__int128>(value, std::numeric_limits<std::int64_t>::min(),
+                                 std::numeric_limits<std::int64_t>::max()));
     }
 
   private:
@@ -287,8 +291,8 @@ class PlayerLines {
 std::string check_lines(std::string_view out, std::string_view input) {
     PlayerLines player(input);
     std::string_view ignored;
-    std::size_t questions = count(out, texts::level_question) + count(out, texts::operator_question) +
-                            count(out, texts::hard_question);
+    std::size_t questions = count(out, texts::level_question) +
+                            count(out, texts::operator_question) + count(out, texts::hard_question);
     for (std::size_t i = 0; i < questions; ++i) player.line(ignored);
     std::int64_t answer = 0;
     std::size_t at = find_in(out, "Level=");
@@ -296,7 +300,8 @@ std::string check_lines(std::string_view out, std::string_view input) {
         char op = out[find_in(out, ",Operator=", at) + 10];
         std::size_t problem_at = out.find('\n', at) + 1;
         std::size_t report_at = find_in(out, texts::report_head, at);
-        for (std::size_t verdict_at; (verdict_at = find_in(out, "=Time used = ", problem_at)) < report_at;) {
+        for (std::size_t verdict_at;
+             (verdict_at = find_in(out, "=Time used = ", problem_at)) < report_at;) {
             std::int64_t operands[2] = {0, 0};
             int found = 0;
             for (std::size_t i = problem_at; i < verdict_at && found < 2;) {
@@ -304,25 +309,28 @@ std::string check_lines(std::string_view out, std::string_view input) {
                     ++i;
                     continue;
                 }
-                auto parsed = std::from_chars(out.data() + i, out.data() + verdict_at, operands[found++]);
+                auto parsed =
+                    std::from_chars(out.data() + i, out.data() + verdict_at, operands[found++]);
                 i = static_cast<std::size_t>(parsed.ptr - out.data());
             }
             std::int64_t result = op == '+' ? operands[0] + operands[1] : operands[0] - operands[1];
             answer = player.answer(answer);
             std::size_t tab = out.find('\t', verdict_at);
             std::string_view verdict = out.substr(tab, out.find("\n\n", tab) - tab);
-            std::string expected = answer == result ? "\t=>Right."
-                                                    : "\t=>Wrong.\t(" + std::to_string(result) + ")";
+            std::string expected =
+                answer == result ? "\t=>Right." : "\t=>Wrong.\t(" + std::to_string(result) + ")";
             if (verdict != expected)
-                return "the answer " + std::to_string(answer) + " to " + std::to_string(operands[0]) +
-                       op + std::to_string(operands[1]) + " got " + std::string(verdict.substr(1));
+                return "the answer " + std::to_string(answer) + " to " +
+                       std::to_string(operands[0]) + op + std::to_string(operands[1]) + " got " +
+                       std::string(verdict.substr(1));
             problem_at = out.find("\n\n", tab) + 2;
         }
         std::string_view reply;
         bool plays_on = player.line(reply) && (reply.empty() || reply[0] == 'y' || reply[0] == 'Y');
         at = find_in(out, "Level=", at + 1);
         if (plays_on != (at != std::string_view::npos))
-            return plays_on ? "the run ended on a reply to play on" : "a round after a reply to stop";
+            return plays_on ? "the run ended on a reply to play on"
+                            : "a round after a reply to stop";
     }
     return "";
 }
@@ -336,14 +344,15 @@ FuzzRun play_parts(const Parts& parts, std::string_view feed, std::string_view u
     std::ostream out(&sink);
     reset_game();
     script_console(in, out);
-    script_clock([bytes = parts.clock, turn = std::size_t{0},
-                  now = std::uint32_t{std::numeric_limits<std::int32_t>::max()} - 60000u]() mutable {
-        if (!bytes.empty()) {
-            std::uint32_t b = static_cast<unsigned char>(bytes[turn++ % bytes.size()]);
-            now += b * b;
-        }
-        return static_cast<std::int32_t>(now);
-    });
+    script_clock(
+        [bytes = parts.clock, turn = std::size_t{0},
+         now = std::uint32_t{std::numeric_limits<std::int32_t>::max()} - 60000u]() mutable {
+            if (!bytes.empty()) {
+                std::uint32_t b = static_cast<unsigned char>(bytes[turn++ % bytes.size()]);
+                now += b * b;
+            }
+            return static_cast<std::int32_t>(now);
+        });
     static std::mt19937 engine;
     engine.seed(20240601);
     script_draws([] { return static_cast<int>(engine() >> 17); });
@@ -357,7 +366,8 @@ FuzzRun play_parts(const Parts& parts, std::string_view feed, std::string_view u
     run.rounds = sink.prompts;
     run.fault = check_run(text, usage);
     // Past the round cap the input was cut short, so the player's lines no longer tell.
-    if (run.fault.empty() && run.rounds < fuzz_round_cap) run.fault = check_lines(text, parts.input);
+    if (run.fault.empty() && run.rounds < fuzz_round_cap)
+        run.fault = check_lines(text, parts.input);
     reset_console();
     return run;
 }

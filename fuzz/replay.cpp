@@ -35,7 +35,8 @@ int main(int argc, char* argv[]) {
             return 2;
         }
         std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        FuzzRun run = play_fuzz_input(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+        FuzzRun run =
+            play_fuzz_input(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
         if (!run.fault.empty()) ++faults;
         std::printf("== %s: %s, %d round(s), %zu bytes out%s%s\n", file.string().c_str(),
                     run.played ? "played" : "rejected", run.rounds, run.output.size(),

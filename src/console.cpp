@@ -108,7 +108,8 @@ void read_answer(std::int64_t& value) {
         c = peek_char();
     }
     if (too_big) magnitude = limit;
-    value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    value =
+        negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     // A LF right after the number, the usual case, is taken at once; the rest waits for later.
     if (c == '\n') ++in_pos;
     else rest_of_line_pending = true;

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 // Game settings; main.cpp holds them with their start values.
-extern char opt;     // '+' or '-'
-extern char disp;    // 'h' horizontal or 'v' vertical
-extern char repeat;  // 'y' while the player wants another round
+extern char opt;            // '+' or '-'
+extern char disp;           // 'h' horizontal or 'v' vertical
+extern char repeat;         // 'y' while the player wants another round
 extern std::int32_t level;  // digits per operand
 extern std::int32_t hard;   // the time limit is 61 - hard seconds
 extern std::int32_t num;    // problems per round

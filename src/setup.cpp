@@ -126,12 +126,13 @@ bool params(int argc, char* argv[], std::int32_t& num, char& disp) {
 }
 
 void help() {
-    write("Usage: quarfel.exe [--help]|[--disp h|v]|[--numb 20]\n"
-          "\n"
-          "--help :display help\n"
-          "--disp :show model of question. You can select h(horizontal)  or v(vertical)\n"
-          "--numb :question number\n"
-          "\n");
+    write(
+        "Usage: quarfel.exe [--help]|[--disp h|v]|[--numb 20]\n"
+        "\n"
+        "--help :display help\n"
+        "--disp :show model of question. You can select h(horizontal)  or v(vertical)\n"
+        "--numb :question number\n"
+        "\n");
 }
 
 void input(std::int32_t& level, char& opt, std::int32_t& hard) {

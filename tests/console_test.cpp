@@ -38,7 +38,9 @@ struct AnswerCase {
     std::optional<std::string> next;  // the line that a line read finds afterwards
 };
 
-void PrintTo(const AnswerCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.input); }
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.input);
+}
 
 class AnswerRead : public ConsoleTest, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -57,20 +59,19 @@ const std::nullopt_t none = std::nullopt;
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, AnswerRead,
-    ::testing::Values(AnswerCase{"42\n", 42, none}, AnswerCase{"42\nnext\n", 42, "next"},
-                      AnswerCase{"\n\n  \t-17 \nnext", -17, "next"},
-                      AnswerCase{"\r\n\v\f\r 5\r\nnext\r\n", 5, "next"},
-                      AnswerCase{"+8x\nnext", 8, "next"}, AnswerCase{"12abc\nnext", 12, "next"},
-                      AnswerCase{"12 34\n56\n", 12, "56"}, AnswerCase{"abc\nnext", 0, "next"},
-                      AnswerCase{"-x\n\n", 0, ""}, AnswerCase{"+", 0, none},
-                      AnswerCase{"0009", 9, none},
-                      AnswerCase{"9223372036854775807\n", int64_max, none},
-                      AnswerCase{"-9223372036854775808\n", int64_min, none},
-                      AnswerCase{"9223372036854775808\n", int64_max, none},
-                      AnswerCase{"1234567890123456789012345678901234567890\nnext", int64_max, "next"},
-                      AnswerCase{"-99999999999999999999999999 1\nnext", int64_min, "next"},
-                      AnswerCase{"", 77, none}, AnswerCase{"  \n ", 77, none},
-                      AnswerCase{"\xff\x01\nnext", 0, "next"}));
+    ::testing::Values(
+        AnswerCase{"42\n", 42, none}, AnswerCase{"42\nnext\n", 42, "next"},
+        AnswerCase{"\n\n  \t-17 \nnext", -17, "next"},
+        AnswerCase{"\r\n\v\f\r 5\r\nnext\r\n", 5, "next"}, AnswerCase{"+8x\nnext", 8, "next"},
+        AnswerCase{"12abc\nnext", 12, "next"}, AnswerCase{"12 34\n56\n", 12, "56"},
+        AnswerCase{"abc\nnext", 0, "next"}, AnswerCase{"-x\n\n", 0, ""}, AnswerCase{"+", 0, none},
+        AnswerCase{"0009", 9, none}, AnswerCase{"9223372036854775807\n", int64_max, none},
+        AnswerCase{"-9223372036854775808\n", int64_min, none},
+        AnswerCase{"9223372036854775808\n", int64_max, none},
+        AnswerCase{"1234567890123456789012345678901234567890\nnext", int64_max, "next"},
+        AnswerCase{"-99999999999999999999999999 1\nnext", int64_min, "next"},
+        AnswerCase{"", 77, none}, AnswerCase{"  \n ", 77, none},
+        AnswerCase{"\xff\x01\nnext", 0, "next"}));
 
 TEST_F(ConsoleTest, ABadAnswerCostsOnlyItsOwnLine) {
     feed("abc 5\n99999999999999999999 6\n-\n7\n");
@@ -124,7 +125,8 @@ TEST_F(ConsoleTest, LinesComeWholeOrInPiecesAndEndOfInputIsReported) {
     feed("first\n\r\n\rmid\rdle\r\n" + long_line + "7\r\nlast\r");
     std::vector<std::string> lines;
     while (auto line = next_line()) lines.push_back(*line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"first", "", "\rmid\rdle", long_line + "7", "last\r"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"first", "", "\rmid\rdle", long_line + "7", "last\r"}));
 }
 
 TEST_F(ConsoleTest, CrLfSplitBetweenReadsIsOneLineEnd) {
@@ -193,7 +195,8 @@ TEST_F(ConsoleTest, WritesIntoANearlyFullBufferKeepTheOrder) {
 // Records what had been written each time the console asked for more input.
 class WatchedInput : public std::streambuf {
   public:
-    WatchedInput(std::string text, const std::ostringstream& out) : text_(std::move(text)), out_(out) {}
+    WatchedInput(std::string text, const std::ostringstream& out)
+        : text_(std::move(text)), out_(out) {}
     std::vector<std::string> seen;
 
   protected:

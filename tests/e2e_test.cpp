@@ -138,9 +138,9 @@ Outcome run(const std::vector<std::string>& args, std::string_view input, std::s
             result.output.append(buffer, static_cast<std::size_t>(got));
         }
         if (input_open && fds[1].revents) {
-            std::string_view piece =
-                sent < zeros ? std::string_view(zero_piece).substr(0, zeros - sent)
-                             : input.substr(sent - zeros);
+            std::string_view piece = sent < zeros
+                                         ? std::string_view(zero_piece).substr(0, zeros - sent)
+                                         : input.substr(sent - zeros);
             ssize_t put = write(to_child, piece.data(), piece.size());
             if (put > 0) sent += static_cast<std::size_t>(put);
             if (put <= 0 || sent == total) {
@@ -176,7 +176,8 @@ class Transcript {
                                          (length == 0 && rest_[0] == '-')))
             ++length;
         EXPECT_GT(length, 0u) << "a number before: " << rest_.substr(0, 200);
-        std::int64_t value = std::strtoll(std::string(rest_.substr(0, length)).c_str(), nullptr, 10);
+        std::int64_t value =
+            std::strtoll(std::string(rest_.substr(0, length)).c_str(), nullptr, 10);
         rest_.remove_prefix(length);
         return value;
     }
@@ -193,7 +194,8 @@ class Transcript {
 
     // One round: the header, each problem against the answer the program reads for it, and the
     // report. Returns the number of right answers.
-    int round(const std::string& header, char layout, char op, const std::vector<std::int64_t>& answers) {
+    int round(const std::string& header, char layout, char op,
+              const std::vector<std::int64_t>& answers) {
         expect(header);
         int right = 0;
         for (std::int64_t answer : answers) {
@@ -205,12 +207,14 @@ class Transcript {
             } else {
                 std::string_view first = rest_.substr(0, 25);
                 x = std::strtoll(std::string(first).c_str(), nullptr, 10);
-                EXPECT_EQ(first, std::string(25 - std::to_string(x).size(), ' ') + std::to_string(x));
+                EXPECT_EQ(first,
+                          std::string(25 - std::to_string(x).size(), ' ') + std::to_string(x));
                 rest_.remove_prefix(first.size());
                 expect(std::string{'\n', op, ' '});
                 std::string_view second = rest_.substr(0, 23);
                 y = std::strtoll(std::string(second).c_str(), nullptr, 10);
-                EXPECT_EQ(second, std::string(23 - std::to_string(y).size(), ' ') + std::to_string(y));
+                EXPECT_EQ(second,
+                          std::string(23 - std::to_string(y).size(), ' ') + std::to_string(y));
                 rest_.remove_prefix(second.size());
                 expect("\n-------------------------\n");
             }
@@ -226,10 +230,15 @@ class Transcript {
         }
         int count = static_cast<int>(answers.size());
         int mark = right * 100 / count;
-        const char* rating = mark == 100 ? "king" : mark > 89 ? "excellent" : mark > 79 ? "prefecct"
-                             : mark > 69 ? "ok" : mark > 59 ? "bad" : "low";
-        expect(std::string(texts::report_head) + std::to_string(right) + "\t" + std::to_string(count - right) + "\t0 \n\nscore=" +
-               std::to_string(mark) + "\t" + rating + "\n" + prompt + "\n");
+        const char* rating = mark == 100 ? "king"
+                             : mark > 89 ? "excellent"
+                             : mark > 79 ? "prefecct"
+                             : mark > 69 ? "ok"
+                             : mark > 59 ? "bad"
+                                         : "low";
+        expect(std::string(texts::report_head) + std::to_string(right) + "\t" +
+               std::to_string(count - right) + "\t0 \n\nscore=" + std::to_string(mark) + "\t" +
+               rating + "\n" + prompt + "\n");
         return right;
     }
 
@@ -262,7 +271,9 @@ struct SessionCase {
     std::vector<PlayedRound> rounds;
 };
 
-void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SessionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Session : public ::testing::TestWithParam<SessionCase> {};
 
@@ -271,7 +282,8 @@ TEST_P(Session, EveryByteIsAsPlayed) {
     Outcome r = run(c.args, c.input);
     Transcript t(r.output);
     t.expect(setup_questions);
-    for (const PlayedRound& round : c.rounds) t.round(round.header, round.layout, round.op, round.answers);
+    for (const PlayedRound& round : c.rounds)
+        t.round(round.header, round.layout, round.op, round.answers);
     t.end();
     EXPECT_EQ(r.status, 0);
 }
@@ -281,7 +293,9 @@ const std::vector<std::int64_t> ten_zeros(10, 0);
 INSTANTIATE_TEST_SUITE_P(
     EndToEnd, Session,
     ::testing::Values(
-        SessionCase{"played_to_a_no", {}, "\n\n\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\nn\n",
+        SessionCase{"played_to_a_no",
+                    {},
+                    "\n\n\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\nn\n",
                     {{texts::header(1, '+', 1, 'h', 10), 'h', '+', ten_zeros}}},
         SessionCase{"vertical_from_the_command_line",
                     {"--disp", "v", "--numb", "5"},
@@ -378,7 +392,8 @@ TEST(EndToEnd, InputThatCannotBeReadEndsTheRunAsEndOfInputDoes) {
 // Reads until the output so far ends with `tail`, as a player waits for a prompt.
 std::string read_until(int from_child, std::string_view tail) {
     std::string seen;
-    while (seen.size() < tail.size() || seen.compare(seen.size() - tail.size(), tail.size(), tail) != 0) {
+    while (seen.size() < tail.size() ||
+           seen.compare(seen.size() - tail.size(), tail.size(), tail) != 0) {
         char c;
         if (read(from_child, &c, 1) != 1) break;
         seen += c;
@@ -414,8 +429,9 @@ TEST(EndToEnd, EveryPromptIsShownBeforeTheProgramWaits) {
         t.expect("\t=>Right.\n\n");
         t.end();
     }
-    EXPECT_EQ(read_until(from_child, "([y]/n)"),
-              as_written(std::string(texts::report_head) + "3\t0\t0 \n\nscore=100\tking\n" + prompt));
+    EXPECT_EQ(
+        read_until(from_child, "([y]/n)"),
+        as_written(std::string(texts::report_head) + "3\t0\t0 \n\nscore=100\tking\n" + prompt));
     answer("n\n");
     EXPECT_EQ(read_until(from_child, as_written("\n\n\n")), as_written("\n"));
     close(to_child);
@@ -477,8 +493,8 @@ TEST(EndToEnd, AtATerminalATypoCostsOnlyItsOwnProblem) {
         }
         t.end();
     }
-    EXPECT_EQ(shown_until("([y]/n)"), std::string(texts::report_head) + "3\t1\t0 \n\nscore=75\tok\n" +
-                                          prompt);
+    EXPECT_EQ(shown_until("([y]/n)"),
+              std::string(texts::report_head) + "3\t1\t0 \n\nscore=75\tok\n" + prompt);
     type("n\n");
     EXPECT_EQ(shown_until(), "n\n\n");
     EXPECT_EQ(wait_for(pid), 0);
@@ -513,13 +529,14 @@ TEST(EndToEnd, HugeSetupAnswerIsReadInBoundedMemory) {
     Outcome r = run({"--numb", "1"}, "", huge);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, as_written("Please select level([1]-18):Please select level([1]-18):\n"));
-    EXPECT_LT(r.peak_kib - small.peak_kib, 4096) << "peak " << r.peak_kib << " KiB against "
-                                                 << small.peak_kib << " KiB for a short run";
+    EXPECT_LT(r.peak_kib - small.peak_kib, 4096)
+        << "peak " << r.peak_kib << " KiB against " << small.peak_kib << " KiB for a short run";
     r = run({"--numb", "1"}, "\n7\n-\n60\n", huge);
     EXPECT_EQ(r.status, 0);
     Transcript t(r.output);
-    t.expect("Please select level([1]-18):Please select level([1]-18):"
-             "Please select operator([+],-):Please select Hard([1]-60):");
+    t.expect(
+        "Please select level([1]-18):Please select level([1]-18):"
+        "Please select operator([+],-):Please select Hard([1]-60):");
     t.round(texts::header(7, '-', 60, 'h', 1), 'h', '-', {0});
     t.end();
     EXPECT_LT(r.peak_kib - small.peak_kib, 4096);

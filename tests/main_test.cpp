@@ -18,8 +18,8 @@ const std::string defaults(texts::setup_questions);
 const std::string prompt(texts::continue_prompt);
 
 std::string report(int right, int wrong, int over, const std::string& mark) {
-    return std::string(texts::report_head) + std::to_string(right) + "\t" + std::to_string(wrong) + "\t" + std::to_string(over) +
-           " \n\nscore=" + mark + "\n";
+    return std::string(texts::report_head) + std::to_string(right) + "\t" + std::to_string(wrong) +
+           "\t" + std::to_string(over) + " \n\nscore=" + mark + "\n";
 }
 
 // Draws that make the one-digit operands a + b: any draw of 10 or more is taken modulo 10.
@@ -57,9 +57,10 @@ TEST(WholeRun, HardRaisedPast60RoundAfterRound) {
     }
     std::string output = play({.args = {"--numb", "2"}, .input = input, .draws = operands(pairs)});
     EXPECT_EQ(lines_starting(output, "Level="),
-              (std::vector<std::string>{texts::header(1, '+', 60, 'h', 2), texts::header(1, '+', 61, 'h', 2),
-                                        texts::header(1, '+', 62, 'h', 2), texts::header(1, '+', 62, 'h', 3),
-                                        texts::header(1, '+', 61, 'h', 3), texts::header(1, '+', 62, 'h', 3)}));
+              (std::vector<std::string>{
+                  texts::header(1, '+', 60, 'h', 2), texts::header(1, '+', 61, 'h', 2),
+                  texts::header(1, '+', 62, 'h', 2), texts::header(1, '+', 62, 'h', 3),
+                  texts::header(1, '+', 61, 'h', 3), texts::header(1, '+', 62, 'h', 3)}));
     EXPECT_EQ(lines_starting(output, "score="),
               (std::vector<std::string>{"score=50\tlow\n", "score=50\tlow\n", "score=25\tlow\n",
                                         "score=33\tlow\n", "score=66\tbad\n", "score=50\tlow\n"}));
@@ -74,7 +75,9 @@ struct SessionCase {
     std::string output;
 };
 
-void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SessionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Session : public ::testing::TestWithParam<SessionCase> {};
 
@@ -111,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                      .input = "\n\n\n579\nn\n",
                      .clock = answers_taking({60001}),
                      .draws = {1123, 1045}},
-                    defaults + texts::header(1, '+', 1, 'v', 1) +
-                        std::string(24, ' ') + "3\n+" + std::string(23, ' ') + "5\n" +
+                    defaults + texts::header(1, '+', 1, 'v', 1) + std::string(24, ' ') + "3\n+" +
+                        std::string(23, ' ') + "5\n" +
                         "-------------------------\n=Time used = 60.00\t=>Wrong.\t(8)\n\n" +
                         report(0, 1, 0, "0\tlow") + prompt + "\n"},
         // One right answer over the 58 s limit and one just within it: half credit for the first,
@@ -126,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                     defaults + texts::header(1, '+', 3, 'h', 2) +
                         "3+4=Time used = 58.00\t=>Right.\n\n"
                         "5+2=Time used = 58.00\t=>Right.\n\n" +
-                        report(1, 0, 1, "75\tok") + prompt + "\n" + texts::header(1, '+', 4, 'h', 2) +
+                        report(1, 0, 1, "75\tok") + prompt + "\n" +
+                        texts::header(1, '+', 4, 'h', 2) +
                         "0+0=Time used = 0.00\t=>Right.\n\n"
                         "0+0=Time used = 0.00\t=>Right.\n\n" +
                         report(2, 0, 0, "100\tking") + prompt + "\n"},
@@ -182,19 +186,20 @@ INSTANTIATE_TEST_SUITE_P(
                         "3+3=Time used = 1.00\t=>Right.\n\n" +
                         report(1, 1, 0, "50\tlow") + prompt + "\n"},
         // Half right each round: one more second less each time.
-        SessionCase{"yes_Yes_and_yep_each_play_on",
-                    {.args = {"--numb", "2"},
-                     .input = "\n\n\n2\n5\nyes\n2\n5\nYes\n2\n5\nyep\n2\n5\nn\n",
-                     .draws = operands({{1, 1}, {2, 2}, {1, 1}, {2, 2}, {1, 1}, {2, 2}, {1, 1}, {2, 2}})},
-                    [] {
-                        std::string all = defaults;
-                        for (int hard = 1; hard <= 4; ++hard)
-                            all += texts::header(1, '+', hard, 'h', 2) +
-                                   "1+1=Time used = 0.00\t=>Right.\n\n"
-                                   "2+2=Time used = 0.00\t=>Wrong.\t(4)\n\n" +
-                                   report(1, 1, 0, "50\tlow") + prompt + "\n";
-                        return all;
-                    }()},
+        SessionCase{
+            "yes_Yes_and_yep_each_play_on",
+            {.args = {"--numb", "2"},
+             .input = "\n\n\n2\n5\nyes\n2\n5\nYes\n2\n5\nyep\n2\n5\nn\n",
+             .draws = operands({{1, 1}, {2, 2}, {1, 1}, {2, 2}, {1, 1}, {2, 2}, {1, 1}, {2, 2}})},
+            [] {
+                std::string all = defaults;
+                for (int hard = 1; hard <= 4; ++hard)
+                    all += texts::header(1, '+', hard, 'h', 2) +
+                           "1+1=Time used = 0.00\t=>Right.\n\n"
+                           "2+2=Time used = 0.00\t=>Wrong.\t(4)\n\n" +
+                           report(1, 1, 0, "50\tlow") + prompt + "\n";
+                return all;
+            }()},
         SessionCase{"n_after_a_bad_answer_stops",
                     {.args = {"--numb", "2"},
                      .input = "\n\n\n2\nabc\nn\n",
@@ -203,19 +208,19 @@ INSTANTIATE_TEST_SUITE_P(
                         "1+1=Time used = 0.00\t=>Right.\n\n"
                         "2+2=Time used = 0.00\t=>Wrong.\t(4)\n\n" +
                         report(1, 1, 0, "50\tlow") + prompt + "\n"},
-        SessionCase{"blank_after_the_last_answer_then_n_stops",
-                    {.args = {"--numb", "1"},
-                     .input = "\n\n\n12 \nn\n",
-                     .draws = operands({{5, 7}})},
-                    defaults + texts::header(1, '+', 1, 'h', 1) + "5+7=Time used = 0.00\t=>Right.\n\n" +
-                        report(1, 0, 0, "100\tking") + prompt + "\n"},
+        SessionCase{
+            "blank_after_the_last_answer_then_n_stops",
+            {.args = {"--numb", "1"}, .input = "\n\n\n12 \nn\n", .draws = operands({{5, 7}})},
+            defaults + texts::header(1, '+', 1, 'h', 1) + "5+7=Time used = 0.00\t=>Right.\n\n" +
+                report(1, 0, 0, "100\tking") + prompt + "\n"},
         // One wrong answer brings a second problem, answered on the line after the reply.
         SessionCase{"rest_of_the_reply_line_is_dropped",
                     {.args = {"--numb", "1"},
                      .input = "\n\n\n0\ny, one more please\n4\n6\nn\n",
                      .draws = operands({{1, 2}, {2, 2}, {3, 3}})},
-                    defaults + texts::header(1, '+', 1, 'h', 1) + "1+2=Time used = 0.00\t=>Wrong.\t(3)\n\n" +
-                        report(0, 1, 0, "0\tlow") + prompt + "\n" + texts::header(1, '+', 1, 'h', 2) +
+                    defaults + texts::header(1, '+', 1, 'h', 1) +
+                        "1+2=Time used = 0.00\t=>Wrong.\t(3)\n\n" + report(0, 1, 0, "0\tlow") +
+                        prompt + "\n" + texts::header(1, '+', 1, 'h', 2) +
                         "2+2=Time used = 0.00\t=>Right.\n\n"
                         "3+3=Time used = 0.00\t=>Right.\n\n" +
                         report(2, 0, 0, "100\tking") + prompt + "\n"},
@@ -227,21 +232,24 @@ INSTANTIATE_TEST_SUITE_P(
                     defaults + texts::header(1, '+', 1, 'h', 2) +
                         "4+5=Time used = 1.25\t=>Right.\n\n"
                         "3+3=Time used = 2.00\t=>Wrong.\t(6)\n\n" +
-                        report(1, 1, 0, "50\tlow") + prompt + "\n" + texts::header(1, '+', 2, 'h', 2) +
+                        report(1, 1, 0, "50\tlow") + prompt + "\n" +
+                        texts::header(1, '+', 2, 'h', 2) +
                         "1+1=Time used = 0.50\t=>Right.\n\n"
                         "2+2=Time used = 0.75\t=>Right.\n\n" +
                         report(2, 0, 0, "100\tking") + prompt + "\n"},
         // End of input: the answer keeps its last value, 0 before the first.
-        SessionCase{"end_of_input_at_the_first_problem",
-                    {.args = {"--numb", "2"}, .input = "\n\n\n", .draws = operands({{1, 1}, {0, 0}})},
-                    defaults + texts::header(1, '+', 1, 'h', 2) +
-                        "1+1=Time used = 0.00\t=>Wrong.\t(2)\n\n"
-                        "0+0=Time used = 0.00\t=>Right.\n\n" +
-                        report(1, 1, 0, "50\tlow") + prompt + "\n"},
+        SessionCase{
+            "end_of_input_at_the_first_problem",
+            {.args = {"--numb", "2"}, .input = "\n\n\n", .draws = operands({{1, 1}, {0, 0}})},
+            defaults + texts::header(1, '+', 1, 'h', 2) +
+                "1+1=Time used = 0.00\t=>Wrong.\t(2)\n\n"
+                "0+0=Time used = 0.00\t=>Right.\n\n" +
+                report(1, 1, 0, "50\tlow") + prompt + "\n"},
         SessionCase{"end_of_input_at_the_continue_prompt",
                     {.args = {"--numb", "1"}, .input = "\n\n\n2\n", .draws = operands({{1, 1}})},
-                    defaults + texts::header(1, '+', 1, 'h', 1) + "1+1=Time used = 0.00\t=>Right.\n\n" +
-                        report(1, 0, 0, "100\tking") + prompt + "\n"},
+                    defaults + texts::header(1, '+', 1, 'h', 1) +
+                        "1+1=Time used = 0.00\t=>Right.\n\n" + report(1, 0, 0, "100\tking") +
+                        prompt + "\n"},
         // Ctrl+D at a terminal, then more typing: the run still ends.
         SessionCase{"typing_after_end_of_input_is_never_read",
                     {.args = {"--numb", "2"},

@@ -91,8 +91,9 @@ TEST_F(QuizTest, ProblemLayouts) {
     EXPECT_EQ(take_output(), std::string(22, ' ') + "123\n+" + std::string(22, ' ') +
                                  "45\n-------------------------\n=");
     problem('v', 999999999999999999, '-', 0);
-    EXPECT_EQ(take_output(), "       999999999999999999\n-                       0\n"
-                             "-------------------------\n=");
+    EXPECT_EQ(take_output(),
+              "       999999999999999999\n-                       0\n"
+              "-------------------------\n=");
     problem('x', 1, '+', 2);
     EXPECT_EQ(take_output(), "");
 }
@@ -146,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{'-', 7, 7, 0, 1, 0, "Time used = 0.00\t=>Right.\n\n", 1, 0, 0},
         JudgeCase{'+', e18 - 1, e18 - 1, 0, 1, 0,
                   "Time used = 0.00\t=>Wrong.\t(1999999999999999998)\n\n", 0, 0, 1},
-        JudgeCase{'-', 0, e18 - 1, 0, 1, 0,
-                  "Time used = 0.00\t=>Wrong.\t(-999999999999999999)\n\n", 0, 0, 1}));
+        JudgeCase{'-', 0, e18 - 1, 0, 1, 0, "Time used = 0.00\t=>Wrong.\t(-999999999999999999)\n\n",
+                  0, 0, 1}));
 
 TEST_F(QuizTest, TimesAreRoundedAsPrintfRoundsThem) {
     // Every count up to 300 s, then counts across the whole 32-bit range, above all those ending
@@ -155,8 +156,8 @@ TEST_F(QuizTest, TimesAreRoundedAsPrintfRoundsThem) {
     std::vector<std::uint32_t> counts(300000);
     std::iota(counts.begin(), counts.end(), 0u);
     for (std::uint64_t count = 300005; count <= 0xffffffff; count += 40009 * 10)
-        counts.insert(counts.end(), {static_cast<std::uint32_t>(count),
-                                     static_cast<std::uint32_t>(count + 3)});
+        counts.insert(counts.end(),
+                      {static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(count + 3)});
     for (std::uint32_t count = 0xffffffff; count > 0xffffffff - 1000; --count)
         counts.push_back(count);
     ans = 1;
@@ -266,7 +267,9 @@ struct ReplyCase {
     std::optional<std::string> next;  // the line still unread
 };
 
-void PrintTo(const ReplyCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.input); }
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.input);
+}
 
 class ContinueReply : public QuizTest, public ::testing::WithParamInterface<ReplyCase> {};
 
@@ -299,15 +302,15 @@ TEST_F(QuizTest, AdaptationTurnsOneDialInOrder) {
         std::int32_t new_num, new_hard, new_level;
     };
     const Case cases[] = {
-        {4, 6, 10, 5, 3, 10, 4, 3},     // more than half over time: more time
-        {0, 6, 10, 1, 3, 10, 1, 3},     // but hard never falls below 1
+        {4, 6, 10, 5, 3, 10, 4, 3},  // more than half over time: more time
+        {0, 6, 10, 1, 3, 10, 1, 3},  // but hard never falls below 1
         {0, 10, 10, int32_max, 1, 10, int32_max - 1, 1},
-        {5, 5, 10, 5, 3, 10, 6, 3},     // exactly half over time is not more than half
-        {4, 0, 10, 5, 3, 11, 5, 3},     // under half right: one more problem
+        {5, 5, 10, 5, 3, 10, 6, 3},  // exactly half over time is not more than half
+        {4, 0, 10, 5, 3, 11, 5, 3},  // under half right: one more problem
         {0, 0, int32_max, 5, 3, int32_max, 5, 3},
-        {9, 0, 10, 5, 3, 10, 5, 4},     // nine in ten: longer numbers
+        {9, 0, 10, 5, 3, 10, 5, 4},  // nine in ten: longer numbers
         {10, 0, 10, 5, int32_max, 10, 5, int32_max},
-        {8, 0, 10, 5, 3, 10, 6, 3},     // in between: less time
+        {8, 0, 10, 5, 3, 10, 6, 3},  // in between: less time
         {5, 0, 10, int32_max, 3, 10, int32_max, 3},
         {5, 0, 10, int32_max - 1, 3, 10, int32_max, 3},
         {2, 0, 3, 5, 3, 3, 6, 3},

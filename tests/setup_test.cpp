@@ -54,7 +54,9 @@ struct CommandCase {
     char disp;
 };
 
-void PrintTo(const CommandCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.args); }
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.args);
+}
 
 class CommandLine : public ::testing::TestWithParam<CommandCase> {
   protected:
@@ -78,17 +80,13 @@ TEST_P(CommandLine, SetsOrShowsUsage) {
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLine,
     ::testing::Values(
-        CommandCase{{}, true, 10, 'h'},
-        CommandCase{{"--disp", "v", "--numb", "5"}, true, 5, 'v'},
-        CommandCase{{"--numb", "7x"}, true, 7, 'h'},
-        CommandCase{{"--numb", " 007"}, true, 7, 'h'},
-        CommandCase{{"--numb", "0"}, false, 10, 'h'},
-        CommandCase{{"--numb", "-3"}, false, 10, 'h'},
+        CommandCase{{}, true, 10, 'h'}, CommandCase{{"--disp", "v", "--numb", "5"}, true, 5, 'v'},
+        CommandCase{{"--numb", "7x"}, true, 7, 'h'}, CommandCase{{"--numb", " 007"}, true, 7, 'h'},
+        CommandCase{{"--numb", "0"}, false, 10, 'h'}, CommandCase{{"--numb", "-3"}, false, 10, 'h'},
         CommandCase{{"--numb", "abc"}, false, 10, 'h'},
         CommandCase{{"--numb", "99999999999"}, true, int32_max, 'h'},
         CommandCase{{"--numb", "-99999999999"}, false, 10, 'h'},
-        CommandCase{{"--numb"}, false, 10, 'h'},
-        CommandCase{{"--disp"}, false, 10, 'h'},
+        CommandCase{{"--numb"}, false, 10, 'h'}, CommandCase{{"--disp"}, false, 10, 'h'},
         CommandCase{{"--disp", "H"}, false, 10, 'h'},
         CommandCase{{"--disp", "horizontal"}, false, 10, 'h'},
         CommandCase{{"--disp", ""}, false, 10, 'h'},
@@ -96,10 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{{"--disp", "h", "--disp", "v"}, true, 10, 'v'},
         CommandCase{{"--numb", "3", "--numb", "4"}, true, 4, 'h'},
         CommandCase{{"h", "--disp", "v"}, false, 10, 'h'},
-        CommandCase{{"--disp", "--help"}, false, 10, 'h'},
-        CommandCase{{"--help"}, false, 10, 'h'},
-        CommandCase{{"--HELP"}, false, 10, 'h'},
-        CommandCase{{"--numb=5"}, false, 10, 'h'},
+        CommandCase{{"--disp", "--help"}, false, 10, 'h'}, CommandCase{{"--help"}, false, 10, 'h'},
+        CommandCase{{"--HELP"}, false, 10, 'h'}, CommandCase{{"--numb=5"}, false, 10, 'h'},
         CommandCase{{""}, false, 10, 'h'}));
 
 struct SetupCase {
@@ -112,7 +108,9 @@ struct SetupCase {
     char repeat = 'y';
 };
 
-void PrintTo(const SetupCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SetupCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SetupQuestions : public ::testing::TestWithParam<SetupCase> {
   protected:
@@ -152,13 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
         SetupCase{"apples", "5 apples\n-x\n1\n", 5, '-', 1, 1, 1, 1},
         SetupCase{"bad_operators", "\nx\n*\n +\n \n+5\n\n", 1, '+', 1, 1, 5, 1},
         SetupCase{"bad_hard", "\n\n61\n0\n   \n2147483648\n60\n", 1, '+', 60, 1, 1, 5},
-        SetupCase{"zeros_192", std::string(191, '0') + "9\n\n" + std::string(190, ' ') + "12\n",
-                  9, '+', 12, 1, 1, 1},
+        SetupCase{"zeros_192", std::string(191, '0') + "9\n\n" + std::string(190, ' ') + "12\n", 9,
+                  '+', 12, 1, 1, 1},
         SetupCase{"long_line", huge_zeros + "3" + huge_zeros + "\n" + huge_zeros + "\n\n\n\n", 1,
                   '+', 1, 3, 1, 1},
         SetupCase{"long_operator", "\n-" + huge_zeros + "\n\n", 1, '-', 1, 1, 1, 1},
-        SetupCase{"long_rest_not_next", "\n\n" + huge_zeros + "0000000000061\n7\n", 1, '+', 7, 1,
-                  1, 2},
+        SetupCase{"long_rest_not_next", "\n\n" + huge_zeros + "0000000000061\n7\n", 1, '+', 7, 1, 1,
+                  2},
         SetupCase{"crlf", "3\r\n\r\n61\r\n\r\n", 3, '+', 1, 1, 1, 2},
         SetupCase{"lone_cr_is_not_empty", "\r\n\r\r\n+\r\n\r\n", 1, '+', 1, 1, 2, 1},
         SetupCase{"end_at_level", "", 1, '+', 1, 1, 0, 0, 'n'},
