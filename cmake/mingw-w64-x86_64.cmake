@@ -17,10 +17,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # One self-contained .exe: the compiler's runtime DLLs are not on a player's machine.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Built programs (the tests) run under Wine; Debian keeps its launcher off PATH. The prefix is
-# the build's own; Mono and Gecko are not needed and would only slow its first start.
-find_program(QUARFEL_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
-if(QUARFEL_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND}" -E env "WINEPREFIX=${CMAKE_BINARY_DIR}/wine"
-      WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" "${QUARFEL_WINE}")
-endif()
+# The tests run under Wine (QUARFEL_WINE, cmake/options.cmake).

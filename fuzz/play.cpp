@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "console.h"
+#include "find.h"
 #include "quiz.h"
 #include "session.h"
 #include "setup.h"
@@ -22,21 +22,6 @@ namespace {
 
 constexpr std::string_view prompt = texts::continue_prompt;
 constexpr std::size_t whole_feed = 64;
-
-// string_view::find without memcmp, whose every call libFuzzer would otherwise take as a hint:
-// the checks here are the harness's, not the program's.
-std::size_t find_in(std::string_view text, std::string_view what, std::size_t from = 0) {
-    while (from + what.size() <= text.size()) {
-        const void* first = std::memchr(text.data() + from, what.front(), text.size() - from);
-        if (!first) break;
-        from = static_cast<std::size_t>(static_cast<const char*>(first) - text.data());
-        std::size_t i = 1;
-        while (i < what.size() && from + i < text.size() && text[from + i] == what[i]) ++i;
-        if (i == what.size()) return from;
-        ++from;
-    }
-    return std::string_view::npos;
-}
 
 // Standard output: appends to `text` and counts the continue prompts as they arrive.
 class Sink : public std::streambuf {
@@ -164,14 +149,6 @@ bool take(std::string_view& text, std::string_view literal) {
     if (find_in(text.substr(0, literal.size()), literal) != 0) return false;
     text.remove_prefix(literal.size());
     return true;
-}
-
-std::size_t count(std::string_view text, std::string_view what) {
-    std::size_t found = 0;
-    for (std::size_t at = find_in(text, what); at != std::string_view::npos;
-         at = find_in(text, what, at + what.size()))
-        ++found;
-    return found;
 }
 
 // Hardness climbs only while answers can still be in time: at 61 the limit is 0 s, met by an

@@ -1,6 +1,5 @@
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 #include <unistd.h>
 
 #include "console-system.h"
@@ -25,12 +24,4 @@ bool system_write(const char* from, std::size_t size) {
         size -= static_cast<std::size_t>(put);
     }
     return true;
-}
-
-std::int32_t system_clock_ms() {
-    return steady_clock_ms();
-}
-
-std::uint32_t system_calendar_seconds() {
-    return static_cast<std::uint32_t>(std::time(nullptr));
 }

@@ -1,4 +1,3 @@
-#include <ctime>
 #include <io.h>
 
 #include "console-system.h"
@@ -17,12 +16,4 @@ bool system_write(const char* from, std::size_t size) {
         size -= static_cast<std::size_t>(put);
     }
     return true;
-}
-
-std::int32_t system_clock_ms() {
-    return steady_clock_ms();
-}
-
-std::uint32_t system_calendar_seconds() {
-    return static_cast<std::uint32_t>(std::time(nullptr));
 }

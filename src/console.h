@@ -1,7 +1,8 @@
 // The one unit that touches the operating system: the shared input buffer with its answer and line
 // reads, the buffered output stream, the millisecond clock and the random generator.
-// Its system calls are in console-posix.cpp, console-win32.cpp and console-web.cpp, behind
-// console-system.h. Tests script all of it through the script_* functions below.
+// Its system calls are in console-posix.cpp, console-win32.cpp, console-native.cpp and
+// console-web.cpp, behind console-system.h. Tests script all of it through the script_*
+// functions below.
 #pragma once
 
 #include <cstddef>

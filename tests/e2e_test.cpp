@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "find.h"
 #include "texts.h"
 
 namespace {
@@ -327,13 +328,6 @@ TEST(EndToEnd, CrLfIsOneLineEnd) {
     t.round(texts::header(1, '+', 1, 'h', 2), 'h', '+', {7, 7});
     t.end();
     EXPECT_EQ(r.status, 0);
-}
-
-std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t found = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++found;
-    return found;
 }
 
 TEST(EndToEnd, EndOfInputEndsTheRunWhereverItComes) {

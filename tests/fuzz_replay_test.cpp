@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "find.h"
 #include "play.h"
 
 namespace {
@@ -15,13 +16,6 @@ using namespace std::string_literals;
 
 FuzzRun play(const std::string& input) {
     return play_fuzz_input(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
-}
-
-std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t found = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++found;
-    return found;
 }
 
 TEST(FuzzHarness, RejectsRoundsLongerThanItsCap) {

@@ -1,0 +1,31 @@
+# Web build: the program in one HTML page with its terminal (web/, the `web` preset).
+if(NOT EMSCRIPTEN)
+  return()
+endif()
+
+# A read awaits the page's input through Asyncify; main runs through ccall's async mode, whose
+# promise settles when the program ends, and the wasm goes inside the script.
+target_link_options(quarfel PRIVATE
+  -sASYNCIFY -sSINGLE_FILE -sMODULARIZE -sEXPORT_NAME=createQuarfel -sENVIRONMENT=web
+  -sFILESYSTEM=0 -sEXPORTED_FUNCTIONS=_main,_malloc
+  -sEXPORTED_RUNTIME_METHODS=ccall,setValue,allocateUTF8)
+set(web_dir ${CMAKE_CURRENT_BINARY_DIR}/web)
+# xterm.js as package-lock.json pins it, installed in the build tree.
+add_custom_command(OUTPUT ${web_dir}/npm.stamp
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/package.json
+          ${CMAKE_CURRENT_SOURCE_DIR}/web/package-lock.json ${web_dir}
+  COMMAND ${QUARFEL_NPM} ci --no-audit --no-fund
+  COMMAND ${CMAKE_COMMAND} -E touch ${web_dir}/npm.stamp
+  WORKING_DIRECTORY ${web_dir}
+  DEPENDS web/package.json web/package-lock.json
+  COMMENT "Installing xterm.js with npm ci")
+file(MAKE_DIRECTORY ${web_dir})
+set(site ${CMAKE_CURRENT_BINARY_DIR}/site/index.html)
+add_custom_command(OUTPUT ${site}
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
+          -DNODE_MODULES=${web_dir}/node_modules -DPROGRAM=$<TARGET_FILE:quarfel>
+          -DPAGE=${CMAKE_CURRENT_SOURCE_DIR}/web/page.js -DOUT=${site}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/web/site.cmake
+  DEPENDS quarfel web/index.html web/page.js web/site.cmake ${web_dir}/npm.stamp
+  COMMENT "Writing the site, ${site}")
+add_custom_target(site ALL DEPENDS ${site})
