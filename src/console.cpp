@@ -33,7 +33,7 @@ std::function<std::int32_t()> scripted_now;
 std::function<int()> scripted_draw;
 std::function<std::uint32_t()> scripted_calendar;
 // Seeded by seed_draws() from the calendar before the first draw.
-// NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp)
+// NOLINTNEXTLINE(cert-msc51-cpp)
 std::mt19937 engine;
 
 std::size_t read_input(char* into, std::size_t size) {

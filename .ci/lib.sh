@@ -1,0 +1,76 @@
+# Sourced by every stage of CI (.ci/<stage>): strict mode, the repository as the working folder,
+# and what the stages share. A stage runs alone as `bash .ci/<stage>` and installs what it needs.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+stage=$(basename "$0")
+
+# The one way a stage fails: a message naming the stage, and status 1.
+fail() {
+  echo "FAILED: $stage: $*" >&2
+  exit 1
+}
+
+# Commands run when the stage ends, however it ends, the last registered first.
+exit_commands=()
+at_exit() {
+  exit_commands=("$1" "${exit_commands[@]}")
+}
+run_at_exit() {
+  local command
+  for command in "${exit_commands[@]}"; do
+    eval "$command" || true
+  done
+}
+trap run_at_exit EXIT
+
+# A folder of the stage's own, removed when it ends.
+scratch=$(mktemp -d)
+at_exit 'rm -rf "$scratch"'
+
+# Installs those of the packages named that are missing; with --bare, without their recommends.
+# The package lists are updated once a CI run (.ci/run shares QUARFEL_CI_SHARED with its stages).
+install_missing() {
+  local options=()
+  if [ "$1" = --bare ]; then
+    options+=(--no-install-recommends)
+    shift
+  fi
+  local missing=() p
+  for p in "$@"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    local updated="${QUARFEL_CI_SHARED:-$scratch}/apt-updated"
+    [ -e "$updated" ] || { apt-get update && touch "$updated"; }
+    apt-get install -y "${options[@]}" "${missing[@]}"
+  fi
+}
+
+# The native build with its tests, build/, as the tests stage makes it: for the stages that use
+# build/quarfel or the end-to-end driver. Brought up to date, or made when missing.
+native_build() {
+  install_missing cmake g++ make libgtest-dev
+  { cmake -S . -B build -DQUARFEL_WERROR=ON -DQUARFEL_TESTS=ON && cmake --build build -j2; } \
+    >"$scratch/native-build.log" 2>&1 || { cat "$scratch/native-build.log"; fail "native build"; }
+}
+
+# The packages, made twice by the packages stage, in two fresh clones of the last commit:
+# build-twins/twin and build-twins/elsewhere/twin. Made when missing or of another commit.
+twins=(build-twins/twin build-twins/elsewhere/twin)
+need_packages() {
+  [ "$(git -C "${twins[1]}" rev-parse HEAD 2>/dev/null)" = "$(git rev-parse HEAD)" ] &&
+    ls "${twins[0]}"/build-deb/quarfel_*.deb "${twins[0]}"/build-windows/quarfel-*-win64.* \
+      >/dev/null 2>&1 || bash .ci/packages
+  deb=$(ls "${twins[0]}"/build-deb/quarfel_*.deb)
+  zip=$(ls "${twins[0]}"/build-windows/quarfel-*-win64.zip)
+  installer=$(ls "${twins[0]}"/build-windows/quarfel-*-win64.exe)
+}
+
+# Debian's Wine: its 64-bit launcher (off PATH) in $wine, its server in $wineserver. Installed
+# without its recommends: the launcher is all that is needed.
+need_wine() {
+  install_missing --bare wine64
+  wine=$(dpkg -L wine64 | grep -m1 '/wine64$')
+  wineserver="$(dirname "$wine")/wineserver"
+}
