@@ -157,6 +157,7 @@ constexpr std::int64_t highest_hard = 62;
 
 // One round, from its header to the line end after its continue prompt: the header's settings
 // are in range, every problem got one verdict with a time, and the report adds them up.
+// "Disaplay" is misspelt as the program writes it (testing/texts.h).
 std::string check_round(std::string_view round) {
     std::int64_t level_shown, hard_shown, number;
     if (!take(round, "Level=") || !take_number(round, level_shown) || level_shown < 1 ||

@@ -49,6 +49,8 @@ int main(int argc, char* argv[]) {
             write(opt);
             write(",Hard=");
             write_number(hard);
+            // "Disaplay", misspelt, is kept on purpose: players and their scripts know it. Do not
+            // correct it.
             write(",Disaplay=");
             write(disp);
             write(",Number=");

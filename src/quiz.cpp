@@ -101,6 +101,8 @@ void play_round() {
 }
 
 void score(double correct, double wrong, double overtime, double num) {
+    // The blanks before both line ends, and the one after the tallies below, are kept on purpose:
+    // players and their scripts know them. Do not trim them.
     write("right\twrong\tovertime \n--------------------------------- \n");
     write_number(static_cast<std::int32_t>(correct));
     write('\t');
@@ -111,6 +113,8 @@ void score(double correct, double wrong, double overtime, double num) {
     auto mark = static_cast<std::int32_t>((0.5 * overtime + correct) * 100.0 / num);
     const char* rating = mark == 100 ? "king"
                          : mark > 89 ? "excellent"
+                         // "prefecct", misspelt, is kept on purpose: players and their
+                         // scripts know it. Do not correct it.
                          : mark > 79 ? "prefecct"
                          : mark > 69 ? "ok"
                          : mark > 59 ? "bad"
@@ -123,6 +127,8 @@ void score(double correct, double wrong, double overtime, double num) {
 }
 
 void adapt() {
+    // The question mark, the GBK bytes of a full-width one, untranslated, is kept on purpose:
+    // players and their scripts know it. Do not correct it.
     write("\nContinue this game\xA3\xBF([y]/n)");
     bool empty = true;
     bool yes = false;

@@ -125,6 +125,8 @@ bool params(int argc, char* argv[], std::int32_t& num, char& disp) {
     return true;
 }
 
+// The name quarfel.exe, [--numb 20] and the two blanks before "or" are kept on purpose: players
+// and their scripts know them. Do not correct them.
 void help() {
     write(
         "Usage: quarfel.exe [--help]|[--disp h|v]|[--numb 20]\n"

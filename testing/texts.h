@@ -1,5 +1,8 @@
 // The program's fixed texts, written out apart from the sources so that a change to any byte of
-// them fails the tests.
+// them fails the tests. What looks like a mistake in them is kept on purpose, because players
+// and their scripts know it, and must not be corrected, here or in the sources: "Disaplay",
+// "prefecct", the GBK bytes 0xA3 0xBF of the continue prompt's question mark, the usage text's
+// name quarfel.exe and two blanks before "or", and the blanks that end the report's lines.
 #pragma once
 
 #include <string>

@@ -4,17 +4,29 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "session.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 class ConsoleTest : public ::testing::Test {
   protected:
@@ -33,7 +45,7 @@ class ConsoleTest : public ::testing::Test {
 };
 
 struct AnswerCase {
-    const char* input;
+    std::string input;
     std::int64_t value;
     std::optional<std::string> next;  // the line that a line read finds afterwards
 };
@@ -71,7 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"1234567890123456789012345678901234567890\nnext", int64_max, "next"},
         AnswerCase{"-99999999999999999999999999 1\nnext", int64_min, "next"},
         AnswerCase{"", 77, none}, AnswerCase{"  \n ", 77, none},
-        AnswerCase{"\xff\x01\nnext", 0, "next"}));
+        AnswerCase{"\xff\x01\nnext", 0, "next"}, AnswerCase{"\0\nnext"s, 0, "next"},
+        AnswerCase{"9223372036854775806\n", int64_max - 1, none},
+        AnswerCase{"9000000000000000000\n", 9'000'000'000'000'000'000, none}));
 
 TEST_F(ConsoleTest, ABadAnswerCostsOnlyItsOwnLine) {
     feed("abc 5\n99999999999999999999 6\n-\n7\n");
@@ -95,9 +109,7 @@ TEST_F(ConsoleTest, NumberEndingAtEndOfInputCountsThenLaterReadsKeepIt) {
 }
 
 TEST_F(ConsoleTest, EndOfInputIsFinalThoughMoreIsTypedAfterIt) {
-    PiecewiseInput source({"4\n", "", "5\n", "more\n"});
-    std::istream typed(&source);
-    script_console(typed, out);
+    use_script({.reads = {"4\n", "", "5\n", "more\n"}});
     std::int64_t value = 0;
     read_answer(value);
     read_answer(value);
@@ -110,9 +122,7 @@ TEST_F(ConsoleTest, EndOfInputIsFinalThoughMoreIsTypedAfterIt) {
 TEST_F(ConsoleTest, TheRestOfAnAnswerLineIsDroppedAcrossReads) {
     // The answer's line goes on past the first read; the next line comes in the same read as its
     // end, and a CR LF is split between reads.
-    PiecewiseInput source({"12 3", "4 56", "\r", "\nnext\r", "\r", "\n"});
-    std::istream typed(&source);
-    script_console(typed, out);
+    use_script({.reads = {"12 3", "4 56", "\r", "\nnext\r", "\r", "\n"}});
     std::int64_t value = 0;
     read_answer(value);
     EXPECT_EQ(value, 12);
@@ -129,13 +139,21 @@ TEST_F(ConsoleTest, LinesComeWholeOrInPiecesAndEndOfInputIsReported) {
               (std::vector<std::string>{"first", "", "\rmid\rdle", long_line + "7", "last\r"}));
 }
 
-TEST_F(ConsoleTest, CrLfSplitBetweenReadsIsOneLineEnd) {
-    PiecewiseInput source({"ab\r", "\ncd\r", "x\r", "\r", "\n", "\r"});
-    std::istream typed(&source);
-    script_console(typed, out);
-    std::vector<std::string> lines;
-    while (auto line = next_line()) lines.push_back(*line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"ab", "cd\rx\r", "\r"}));
+TEST_F(ConsoleTest, ACrEndingAReadIsALineEndOnlyBeforeALf) {
+    struct Case {
+        std::vector<std::string> reads;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {{"ab\r", "\ncd\r", "x\r", "\r", "\n", "\r"}, {"ab", "cd\rx\r", "\r"}},
+        {{"cd\r", "x\n"}, {"cd\rx"}},
+    };
+    for (const Case& c : cases) {
+        use_script({.reads = c.reads});
+        std::vector<std::string> lines;
+        while (auto line = next_line()) lines.push_back(*line);
+        EXPECT_EQ(lines, c.lines) << ::testing::PrintToString(c.reads);
+    }
 }
 
 TEST_F(ConsoleTest, PiecesKeepTheirOrderAndRawBytes) {
@@ -231,6 +249,77 @@ TEST(ConsoleFlush, OutputIsShownOnlyWhenAReadMustWait) {
     ASSERT_EQ(source.seen.size(), 2u);
     EXPECT_EQ(source.seen[0], "first=");
     EXPECT_EQ(source.seen[1], "first=second=third=");
+}
+
+// Points a standard descriptor at a file while it lives.
+class Redirect {
+  public:
+    Redirect(int fd, const std::filesystem::path& file, const std::string& text)
+        : fd_(fd), saved_(dup(fd)) {
+        std::ofstream(file, std::ios::binary) << text;
+        std::fflush(stdout);
+        std::FILE* opened = std::fopen(file.string().c_str(), fd == 0 ? "rb" : "r+b");
+        dup2(fileno(opened), fd);
+        std::fclose(opened);
+    }
+    ~Redirect() {
+        dup2(saved_, fd_);
+        close(saved_);
+    }
+
+  private:
+    int fd_;
+    int saved_;
+};
+
+// Left in each of these states, the console reads standard input afresh once reset.
+TEST(ConsoleReset, StandardInputAndOutputStartAfresh) {
+    struct Case {
+        const char* script;
+        int answers;  // read from the script before the reset
+    };
+    const Case cases[] = {
+        {"5\n6\n", 1},  // more input buffered
+        {"5 more", 1},  // the rest of the answer's line still to drop
+        {"5\n", 2},     // at end of input
+    };
+    auto folder = std::filesystem::temp_directory_path();
+    for (const Case& c : cases) {
+        std::istringstream in(c.script);
+        std::ostringstream out;
+        script_console(in, out);
+        std::int64_t value = 0;
+        for (int i = 0; i < c.answers; ++i) read_answer(value);
+        write("pending");
+        reset_console();
+        EXPECT_EQ(out.str(), "pending") << "what was written goes where it was meant to";
+        {
+            Redirect input(0, folder / "quarfel-reset-input", "12\n");
+            Redirect output(1, folder / "quarfel-reset-output", "");
+            read_answer(value);
+            write("shown");
+            flush_output();
+        }
+        EXPECT_EQ(value, 12) << c.script;
+        std::ifstream shown(folder / "quarfel-reset-output", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(shown), {}), "shown") << c.script;
+    }
+    std::filesystem::remove(folder / "quarfel-reset-input");
+    std::filesystem::remove(folder / "quarfel-reset-output");
+}
+
+TEST(ConsoleReset, TheClockCalendarAndDrawsAreRealAgain) {
+    script_clock([] { return 7; });
+    script_calendar([] { return 1u; });
+    script_draws([] { return 9; });
+    reset_console();
+    std::int32_t start = clock_ms();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(static_cast<std::uint32_t>(clock_ms()) - static_cast<std::uint32_t>(start), 19u);
+    EXPECT_GT(calendar_seconds(), 1u);
+    seed_draws(5);
+    std::mt19937 engine(5);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(draw(), static_cast<int>(engine() >> 17));
 }
 
 TEST(ConsoleClock, RealClockCountsWallTimeWhileTheProgramWaits) {

@@ -233,6 +233,7 @@ class Transcript {
         int mark = right * 100 / count;
         const char* rating = mark == 100 ? "king"
                              : mark > 89 ? "excellent"
+                             // Misspelt as the program writes it (testing/texts.h).
                              : mark > 79 ? "prefecct"
                              : mark > 69 ? "ok"
                              : mark > 59 ? "bad"

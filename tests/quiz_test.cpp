@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "session.h"
@@ -233,6 +234,7 @@ TEST_F(QuizTest, ReportBands) {
         double correct, wrong, overtime, num;
         const char* tail;
     };
+    // "prefecct" and the blank before each line end are the program's own (testing/texts.h).
     const Case cases[] = {
         {10, 0, 0, 10, "10\t0\t0 \n\nscore=100\tking\n"},
         {9, 1, 0, 10, "9\t1\t0 \n\nscore=90\texcellent\n"},
@@ -265,17 +267,18 @@ struct ReplyCase {
     const char* input;
     char repeat;
     std::optional<std::string> next;  // the line still unread
+    std::vector<std::string> reads;   // when not empty, the input in these pieces, one a read
 };
 
 void PrintTo(const ReplyCase& c, std::ostream* os) {
-    *os << ::testing::PrintToString(c.input);
+    *os << ::testing::PrintToString(c.reads.empty() ? std::vector<std::string>{c.input} : c.reads);
 }
 
 class ContinueReply : public QuizTest, public ::testing::WithParamInterface<ReplyCase> {};
 
 TEST_P(ContinueReply, ReplyLineDecides) {
     const ReplyCase& c = GetParam();
-    use_script({.input = c.input});
+    use_script({.input = c.input, .reads = c.reads});
     correct = 5;
     adapt();
     EXPECT_EQ(take_output(), std::string(texts::continue_prompt) + "\n");
@@ -293,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{"n\n", 'n', none}, ReplyCase{"n\r\n\n", 'n', ""},
                       ReplyCase{"N", 'n', none}, ReplyCase{"ok\ny\n", 'n', "y"},
                       ReplyCase{" y\n", 'n', none}, ReplyCase{"", 'n', none},
-                      ReplyCase{"\xA3\xBF\n", 'n', none}));
+                      ReplyCase{"\xA3\xBF\n", 'n', none}, ReplyCase{"", 'n', none, {"\r", "y\n"}}));
 
 TEST_F(QuizTest, AdaptationTurnsOneDialInOrder) {
     struct Case {

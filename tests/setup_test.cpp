@@ -42,6 +42,7 @@ TEST(Conversion, ReadsLikeAtoiWithoutOverflow) {
         {"-2147483648", int32_min},
         {"-2147483649", int32_min},
         {"-99999999999999999999999", int32_min},
+        {"-21474836471", int32_min},
     };
     for (const Case& c : cases)
         EXPECT_EQ(to_int(c.text), c.value) << '"' << c.text.substr(0, 40) << '"';
