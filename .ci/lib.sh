@@ -59,9 +59,11 @@ native_build() {
 # build-twins/twin and build-twins/elsewhere/twin. Made when missing or of another commit.
 twins=(build-twins/twin build-twins/elsewhere/twin)
 need_packages() {
-  [ "$(git -C "${twins[1]}" rev-parse HEAD 2>/dev/null)" = "$(git rev-parse HEAD)" ] &&
-    ls "${twins[0]}"/build-deb/quarfel_*.deb "${twins[0]}"/build-windows/quarfel-*-win64.* \
-      >/dev/null 2>&1 || bash .ci/packages
+  if [ "$(git -C "${twins[1]}" rev-parse HEAD 2>/dev/null)" != "$(git rev-parse HEAD)" ] ||
+    ! ls "${twins[0]}"/build-deb/quarfel_*.deb "${twins[0]}"/build-windows/quarfel-*-win64.* \
+      >/dev/null 2>&1; then
+    bash .ci/packages
+  fi
   deb=$(ls "${twins[0]}"/build-deb/quarfel_*.deb)
   zip=$(ls "${twins[0]}"/build-windows/quarfel-*-win64.zip)
   installer=$(ls "${twins[0]}"/build-windows/quarfel-*-win64.exe)
