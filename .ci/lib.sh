@@ -55,6 +55,48 @@ native_build() {
     >"$scratch/native-build.log" 2>&1 || { cat "$scratch/native-build.log"; fail "native build"; }
 }
 
+# Runs the commands given in two fresh clones of the last commit in different folders, one after
+# the other, $1/twin and $1/elsewhere/twin, for packages that must come out the same to the byte.
+build_twins() {
+  local base=$1 twin
+  shift
+  rm -rf "$base"
+  for twin in "$base/twin" "$base/elsewhere/twin"; do
+    git clone -q "$PWD" "$twin"
+    (cd "$twin" && eval "$*") >"$twin.log" 2>&1 || { cat "$twin.log"; fail "package build in $twin"; }
+    sleep 2
+  done
+}
+
+# Each file named, of the first twin under $1, is the same to the byte as the second twin's.
+same_in_twins() {
+  local base=$1 file
+  shift
+  for file in "$@"; do
+    cmp "$file" "$base/elsewhere/twin${file#"$base/twin"}" ||
+      fail "two builds of $(basename "$file") differ"
+  done
+  ls -l "$@"
+  echo "two builds of each package: the same"
+}
+
+# lintian on a Debian package, pedantic and experimental tags included: any tag fails.
+lintian_silent() {
+  local status=0
+  install_missing lintian
+  dpkg-deb --info "$1"
+  # Lintian leaves files in its temporary folder: the scratch folder takes them.
+  TMPDIR="$scratch" lintian --pedantic --display-info --display-experimental \
+    --fail-on error,warning,info,pedantic,experimental \
+    "$1" >"$scratch/lintian.out" 2>"$scratch/lintian.err" || status=$?
+  # As root, which CI may be, lintian says that it would rather not be; that alone is let pass.
+  grep -v '^running with root privileges is not recommended!$' "$scratch/lintian.err" \
+    >>"$scratch/lintian.out" || true
+  [ "$status" = 0 ] && [ ! -s "$scratch/lintian.out" ] ||
+    fail "lintian on $(basename "$1") (status $status): $(cat "$scratch/lintian.out")"
+  echo "lintian on $(basename "$1"): no tags"
+}
+
 # The packages, made twice by the packages stage, in two fresh clones of the last commit:
 # build-twins/twin and build-twins/elsewhere/twin. Made when missing or of another commit.
 twins=(build-twins/twin build-twins/elsewhere/twin)

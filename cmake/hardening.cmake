@@ -1,4 +1,4 @@
-# The compiler's flags for every target: warnings, hardening and the sanitizers.
+# The compiler's flags for every target: warnings, hardening, a 64-bit time_t and the sanitizers.
 #
 # Flags that must reach the shipped program go here, as add_compile_options() and
 # add_link_options() before any target is made, never only on quarfel_core: with link-time
@@ -19,6 +19,12 @@ if(quarfel_hardened)
   add_compile_options(-fPIE -fstack-protector-strong -Wformat -Werror=format-security -Wdate-time
                       "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
   add_link_options(-pie LINKER:-z,relro LINKER:-z,now)
+endif()
+
+# 32-bit Linux (armhf): a time_t that runs past January 2038, as Debian 13 builds armhf; with
+# the 32-bit one, time() fails from then on and every game would draw the same problems.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_compile_definitions(_FILE_OFFSET_BITS=64 _TIME_BITS=64)
 endif()
 
 if(quarfel_checked)

@@ -29,6 +29,15 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
         "${QUARFEL_WINE}")
   endif()
 endif()
+if(CMAKE_CROSSCOMPILING AND DEFINED quarfel_qemu)
+  # ARM builds' programs (the tests) run under qemu-user, called by name: the build machine need
+  # not have binfmt_misc set up. -L points their loader and libraries at the cross compiler's.
+  find_program(QUARFEL_QEMU ${quarfel_qemu} NO_CMAKE_FIND_ROOT_PATH
+               DOC "qemu-user's emulator, to run the ARM tests")
+  if(QUARFEL_QEMU AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${QUARFEL_QEMU}" -L /usr/${quarfel_triplet})
+  endif()
+endif()
 if(EMSCRIPTEN)
   # The web build installs xterm.js with it.
   find_program(QUARFEL_NPM npm REQUIRED)

@@ -75,6 +75,11 @@ set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/cpack-options.cmake")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# ARM packages (cmake/aarch64-linux-gnu.cmake, arm-linux-gnueabihf.cmake): the toolchain file
+# names the package's architecture, where cpack would name the build machine's.
+if(QUARFEL_DEBIAN_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QUARFEL_DEBIAN_ARCHITECTURE})
+endif()
 
 # Windows: a 64-bit installer into Program Files, with a Start-menu entry and an uninstaller.
 set(CPACK_PACKAGE_INSTALL_DIRECTORY quarfel)

@@ -244,20 +244,19 @@ class PlayerLines {
             rest_.remove_prefix(1);
         if (rest_.empty()) return previous;
         bool negative = rest_.front() == '-';
-        if (negative || rest_.front() == '+') rest_.remove_prefix(1);
-        // Past 19 digits only the sign matters: the value is the nearest limit.
-        std::size_t digits = 0;
-        while (digits < rest_.size() && rest_[digits] >= '0' && rest_[digits] <= '9') ++digits;
-        __int128 value = 0;
-        for (std::size_t i = 0; i < digits && value <= std::numeric_limits<std::int64_t>::max();
-             ++i)
-            value = value * 10 + (rest_[i] - '0');
-        if (negative) value = -value;
+        std::size_t end = negative || rest_.front() == '+' ? 1 : 0;
+        while (end < rest_.size() && rest_[end] >= '0' && rest_[end] <= '9') ++end;
+        // from_chars takes a '-' but no '+'; no digits leave 0, and past the 64-bit range only the
+        // sign matters: the value is the nearest limit. (No __int128: 32-bit targets lack it.)
+        std::size_t begin = rest_.front() == '+' ? 1 : 0;
+        std::int64_t value = 0;
+        if (std::from_chars(rest_.data() + begin, rest_.data() + end, value).ec ==
+            std::errc::result_out_of_range)
+            value = negative ? std::numeric_limits<std::int64_t>::min()
+                             : std::numeric_limits<std::int64_t>::max();
         std::string_view ignored;
         line(ignored);
-        return static_cast<std::int64_t>(
-            std::clamp<__int128>(value, std::numeric_limits<std::int64_t>::min(),
-                                 std::numeric_limits<std::int64_t>::max()));
+        return value;
     }
 
   private:

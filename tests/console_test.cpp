@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -334,6 +335,12 @@ TEST(ConsoleCalendar, ReadsTheSystemTimeInSeconds) {
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
     auto expected = static_cast<std::uint32_t>(seconds);
     EXPECT_LE(calendar_seconds() - expected, 1u) << "the seed must change from run to run";
+}
+
+// A 32-bit time_t ends in January 2038: time() then fails, and every game would draw the same
+// problems. 32-bit builds ask glibc for a 64-bit one (CMakeLists.txt).
+TEST(ConsoleCalendar, SystemTimeRunsPast2038) {
+    EXPECT_GE(sizeof(std::time_t), 8u);
 }
 
 TEST(ConsoleDraws, RealDrawsCoverTheRangeEvenlyAndRepeatForASeed) {
