@@ -44,8 +44,11 @@ PROBE = r"""
     const last = lines[lines.length - 1] || '';
     return /^\d+[+-]\d+=$/.test(last) || (last === '=' && /^-{25}$/.test(lines[lines.length - 2]));
   };
-  new MutationObserver(() => {
+  new MutationObserver((records) => {
     const now = performance.now();
+    // Only the terminal's own drawing counts: the rest of the page changes at other times.
+    const inTerminal = (node) => (node.nodeType === 1 ? node : node.parentElement)?.closest('.xterm-screen');
+    if (!records.some((record) => inTerminal(record.target))) return;
     const lines = probe.rows();
     if (probe.firstQuestion === null && lines.some((l) => l.startsWith('Please select level')))
       probe.firstQuestion = now;
@@ -168,7 +171,7 @@ def answer_problem(page, index, wait, right, edit=False):
         f"the verdict on problem {index + 1}")
     answered = lines_before[-1] + str(answer)
     at = max((i for i, line in enumerate(lines[:-2]) if line == answered), default=None)
-    page.expect(at is not None, f"no line {answered!r}")
+    page.expect(at is not None, f"no line {answered!r} in {lines!r}")
     verdict = lines[at + 1]
     match = re.fullmatch(r"Time used = (\d+\.\d\d).*", verdict)
     expected = "\t=>Right." if right else f"\t=>Wrong.\t({result})"
