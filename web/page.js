@@ -289,7 +289,8 @@
 
   // Installable and playable offline once served: the manifest is made here, so that the one
   // file holds it with its icons, and sw.js beside the page keeps a copy of the site.
-  if (location.protocol === 'https:' || location.protocol === 'http:') {
+  // After the first question, which it would otherwise delay.
+  const install = () => {
     const icon = (size) => {
       const canvas = document.createElement('canvas');
       canvas.width = canvas.height = size;
@@ -319,5 +320,6 @@
     link.href = 'data:application/manifest+json,' + encodeURIComponent(JSON.stringify(manifest));
     document.head.append(link);
     navigator.serviceWorker?.register('sw.js').catch(() => {});  // served without it: online only
-  }
+  };
+  if (location.protocol === 'https:' || location.protocol === 'http:') setTimeout(install, 500);
 })();
