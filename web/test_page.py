@@ -464,6 +464,18 @@ def phone(driver, run):
         page.tap("n", Keys.ENTER)
         over = wait_until(driver, "return document.getElementById('over').textContent", "game over")
         page.expect(over == "Game over.", "no game over message")
+        # The system keyboard on request: the keypad goes, and the setting stays in the fragment.
+        x, y = driver.execute_script(
+            "const box = document.getElementById('keyboard').getBoundingClientRect();"
+            "return [box.x + box.width / 2, box.y + box.height / 2]")
+        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
+            driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+        state = wait_until(driver, "return document.getElementById('keypad').hidden && ["
+                           " document.querySelector('.xterm-helper-textarea').getAttribute('inputmode'),"
+                           " location.hash, location.search, document.getElementById('how').open]",
+                           "the keypad to go")
+        page.expect(state == [None, "#keypad=off", "?numb=2", False],
+                    f"after System keyboard: inputmode, fragment, query, How to play open: {state}")
         screen(driver, 320, 640, mobile=True)
         time.sleep(0.3)
         overflow = driver.execute_script(
