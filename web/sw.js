@@ -17,13 +17,20 @@ self.addEventListener('activate', (event) => {
     .then((names) => Promise.all(names
       .filter((name) => name.startsWith('quarfel-') && name !== cacheName)
       .map((name) => caches.delete(name))))
+    // The page is asked for while the worker starts, not after.
+    .then(() => self.registration.navigationPreload?.enable())
     .then(() => self.clients.claim()));
 });
 
 // The network first, so that a player online gets the newest site; the copy when it fails.
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
-  event.respondWith(fetch(event.request).catch(() =>
-    caches.open(cacheName).then((cache) => cache.match(event.request, { ignoreSearch: true }))
-      .then((copy) => copy || Response.error())));
+  event.respondWith((async () => {
+    try {
+      return (await event.preloadResponse) || await fetch(event.request);
+    } catch {
+      const cache = await caches.open(cacheName);
+      return (await cache.match(event.request, { ignoreSearch: true })) || Response.error();
+    }
+  })());
 });

@@ -377,11 +377,16 @@ def keyboard(driver, run):
     page.last_line_is(LEVEL)
     textarea = "return document.activeElement === document.querySelector('.xterm-helper-textarea')"
     page.expect(driver.execute_script(textarea), "the terminal has no focus at the start")
+    driver.execute_script("window.probe.keyPaint = []; window.probe.keys = 0")
     for _ in range(30):
         page.type("7")
         time.sleep(0.03)
         page.type(Keys.BACKSPACE)
         time.sleep(0.03)
+    page.last_line_is(LEVEL)
+    time.sleep(0.3)  # Event Timing reports a key after its paint
+    run.key_paint, run.keys = driver.execute_script(
+        "return [window.probe.keyPaint, window.probe.keys]")
     page.type(Keys.TAB)
     page.expect(not driver.execute_script(textarea), "Tab stays in the terminal")
     # Tab on through the page: each control it reaches shows a ring of at least 2 px.
@@ -413,8 +418,6 @@ def keyboard(driver, run):
             **({"text": "5"} if kind == "keyDown" else {})})
     page.type(Keys.ENTER)
     page.wait_for(lambda lines, problems: lines[-2:] == [LEVEL + "15", OPERATOR], "the operator")
-    run.key_paint = page.probe("keyPaint")
-    run.keys = page.probe("keys")
 
 
 def phone(driver, run):
@@ -594,13 +597,19 @@ def installable(driver, run):
 
 
 def offline(driver, run):
-    """Once visited, the site plays with its server gone, with options not visited before."""
-    with socket.socket() as probe_port:
-        probe_port.bind(("127.0.0.1", 0))
-        port = probe_port.getsockname()[1]
+    """Once visited, the site plays with its server gone, with options not visited before; a new
+    version of the site, once visited, replaces the copy kept for offline play."""
+    folder = tempfile.mkdtemp()
+    site = os.path.join(folder, "site")
+    shutil.copytree(run.site, site)
+    with socket.socket() as free:
+        free.bind(("127.0.0.1", 0))
+        port = free.getsockname()[1]
     server = subprocess.Popen([sys.executable, "-m", "http.server", "--bind", "127.0.0.1",
-                               "--directory", os.path.abspath(run.site), str(port)],
+                               "--directory", site, str(port)],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    caches = ("const done = arguments[arguments.length - 1];"
+              "caches.keys().then(done, () => done(null))")
     try:
         base = f"http://127.0.0.1:{port}/index.html"
         end = time.monotonic() + 10
@@ -615,10 +624,32 @@ def offline(driver, run):
         page = Page(driver, base + "?numb=3")
         page.last_line_is(LEVEL)
         wait_until(driver, "return !!navigator.serviceWorker.controller", "the service worker")
+        first = driver.execute_async_script(caches)
+        # The next build: another page, so another cache name in sw.js.
+        with open(os.path.join(site, "index.html"), encoding="utf-8") as old:
+            html = old.read()
+        with open(os.path.join(site, "index.html"), "w", encoding="utf-8") as new:
+            new.write(html.replace("<title>quarfel</title>", "<title>quarfel, new</title>", 1))
+        with open(os.path.join(site, "sw.js"), encoding="utf-8") as old:
+            worker = old.read()
+        with open(os.path.join(site, "sw.js"), "w", encoding="utf-8") as new:
+            new.write(re.sub(r"'quarfel-([0-9a-f]+)'", r"'quarfel-new-\1'", worker))
+        page = Page(driver, base + "?numb=4")
+        page.last_line_is(LEVEL)
+        end = time.monotonic() + 10
+        while True:
+            now = driver.execute_async_script(caches)
+            if len(first) == 1 and len(now) == 1 and now[0] == first[0].replace("-", "-new-", 1):
+                break
+            if time.monotonic() > end:
+                raise Failure(f"the caches were {first}, and after a new version {now}")
+            time.sleep(0.1)
     finally:
         server.terminate()
         server.wait()
+        shutil.rmtree(folder, ignore_errors=True)
     page = Page(driver, base + "?disp=v&numb=1")
+    page.expect(driver.title == "quarfel, new", f"offline, the page is {driver.title!r}")
     for question in (LEVEL, OPERATOR, HARD):
         page.last_line_is(question)
         page.type(Keys.ENTER)
