@@ -1,15 +1,20 @@
 #!/usr/bin/python3
-"""Plays the web build in headless Chromium through the keyboard, as a player would, and checks
-what the terminal shows: setup, two rounds with right and wrong answers after real waits, the
-reports and the adaptation between rounds, the continue prompt, the end of the game on `n`, on
-Ctrl+D and on Ctrl+C, a new game, the usage text, the site opened from disk, and the page at
-a phone's width.
+"""Plays the web build in headless Chromium, as players would, and checks what the page shows:
+setup, two rounds with right and wrong answers after real waits, the reports and the adaptation
+between rounds, the continue prompt, the end of the game on `n`, on Ctrl+D and on Ctrl+C, a new
+game, the usage text with the refused option named, a hostile address, the site opened from disk;
+Tab and Shift+Tab out of the terminal and a focus ring on every control; a game by taps on a
+360x740 touch phone and the page at 320 px; what a screen reader gets; the full-width question
+mark with no system font that has it; no endless motion; axe-core's scan; installability; and
+offline play, with a new version of the site replacing the old.
 
     /usr/bin/python3 web/test_page.py SITE_DIR NODE_MODULES_DIR SCREENSHOT.png [SCENARIO...]
 
-Needs Debian's chromium, chromium-driver and python3-selenium. Also prints the figures for the
-notes: time from navigation to the first question, the site's size with and without the
-terminal library, and the largest gap between a shown answer time and the true wait.
+Needs Debian's chromium, chromium-driver, python3-selenium and fontconfig, and axe-core in
+NODE_MODULES_DIR. Prints the figures for the notes: time from navigation to the first question,
+the site's size and the font's share, the worst key-to-paint time over 60 keys, the largest gaps
+between shown answer times and the true waits for keys and taps, what the live region said over
+a round, and the screenshots' paths (SCREENSHOT.png mid-round at 1280x800, the others beside it).
 """
 import functools
 import http.server
@@ -155,14 +160,16 @@ class Page:
         names = {Keys.BACKSPACE: "Backspace", Keys.ENTER: "Enter"}
         for key in keys:
             for name in [names[key]] if key in names else key:
-                x, y = self.driver.execute_script(
-                    "const key = document.querySelector(`#keypad [data-key='${arguments[0]}']`);"
-                    "const box = key.getBoundingClientRect();"
-                    "return [box.x + box.width / 2, box.y + box.height / 2]", name)
-                self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
-                    "type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
-                self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
-                    "type": "touchEnd", "touchPoints": []})
+                self.touch(f"#keypad [data-key='{name}']")
+
+    def touch(self, selector):
+        """A finger's tap in the middle of the element."""
+        x, y = self.driver.execute_script(
+            "const box = document.querySelector(arguments[0]).getBoundingClientRect();"
+            "return [box.x + box.width / 2, box.y + box.height / 2]", selector)
+        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                        {"type": kind, "touchPoints": points})
 
     def ctrl(self, key):
         ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(key).key_up(Keys.CONTROL).perform()
@@ -468,11 +475,7 @@ def phone(driver, run):
         over = wait_until(driver, "return document.getElementById('over').textContent", "game over")
         page.expect(over == "Game over.", "no game over message")
         # The system keyboard on request: the keypad goes, and the setting stays in the fragment.
-        x, y = driver.execute_script(
-            "const box = document.getElementById('keyboard').getBoundingClientRect();"
-            "return [box.x + box.width / 2, box.y + box.height / 2]")
-        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
-            driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+        page.touch("#keyboard")
         state = wait_until(driver, "return document.getElementById('keypad').hidden && ["
                            " document.querySelector('.xterm-helper-textarea').getAttribute('inputmode'),"
                            " location.hash, location.search, document.getElementById('how').open]",
