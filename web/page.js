@@ -8,7 +8,8 @@
   const coarsePointer = matchMedia('(pointer: coarse)');
   // The embedded font comes last: it holds only the full-width question mark of the continue
   // prompt, for systems with no font that has it.
-  const fontFamily = 'Menlo, Consolas, "DejaVu Sans Mono", "Liberation Mono", monospace, "quarfel wide"';
+  const fontFamily =
+    'Menlo, Consolas, "DejaVu Sans Mono", "Liberation Mono", monospace, "quarfel wide"';
   const terminal = new Terminal({
     convertEol: true,  // the program writes "\n" alone, as a terminal's driver would expand it
     cursorBlink: !reducedMotion.matches,
@@ -92,7 +93,8 @@
     // Async mode: the promise settles when main returns or the program calls exit.
     return module.ccall('main', 'number', ['number', 'number'], [args.length, argv], { async: true });
   };
-  const argumentsOf = (pairs) => pairs.flatMap(([name, value]) => value === '' ? ['--' + name] : ['--' + name, value]);
+  const argumentsOf = (pairs) =>
+    pairs.flatMap(([name, value]) => (value === '' ? ['--' + name] : ['--' + name, value]));
   const addressOptions = () => Array.from(new URLSearchParams(location.search));
 
   // Whether the program, given these options, ends before it asks anything, as it does after
@@ -106,7 +108,8 @@
         resolve(false);
         return new Promise(() => {});  // the trial is left waiting, and then dropped
       },
-    }).then((module) => runMain(module, argumentsOf(pairs))).then(() => resolve(true), () => resolve(true));
+    }).then((module) => runMain(module, argumentsOf(pairs)))
+      .then(() => resolve(true), () => resolve(true));
   });
 
   // Names the option that made the program stop: it reads them from the left and stops at the
@@ -122,7 +125,8 @@
     const [name, value] = pairs[stopping - 1];
     const text = value === '' ? name : `${name}=${value}`;
     // Shown as text, never as markup: the address is anyone's to write.
-    refused.querySelector('span').textContent = text.length > 200 ? text.slice(0, 200) + '\u2026' : text;
+    refused.querySelector('span').textContent =
+      text.length > 200 ? text.slice(0, 200) + '\u2026' : text;
     document.getElementById('plain').href = location.pathname + location.hash;
     refused.hidden = false;
   };
@@ -288,8 +292,8 @@
   play();
 
   // Installable and playable offline once served: the manifest is made here, so that the one
-  // file holds it with its icons, and sw.js beside the page keeps a copy of the site.
-  // After the first question, which it would otherwise delay.
+  // file holds it with its icons, and sw.js beside the page keeps a copy of the site. Both come
+  // after the first question, which they would otherwise delay.
   const install = () => {
     const icon = (size) => {
       const canvas = document.createElement('canvas');
@@ -313,7 +317,8 @@
       display: 'standalone',
       background_color: '#000000',
       theme_color: '#000000',
-      icons: [192, 512].map((size) => ({ src: icon(size), sizes: `${size}x${size}`, type: 'image/png' })),
+      icons: [192, 512].map((size) =>
+        ({ src: icon(size), sizes: `${size}x${size}`, type: 'image/png' })),
     };
     const link = document.createElement('link');
     link.rel = 'manifest';

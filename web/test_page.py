@@ -70,7 +70,8 @@ PROBE = r"""
         for (const node of record.addedNodes)
           probe.spoken.push(Array.from(node.childNodes, (line) => line.textContent).join('\n'));
     // Only the terminal's own drawing counts: the rest of the page changes at other times.
-    const inTerminal = (node) => (node.nodeType === 1 ? node : node.parentElement)?.closest('.xterm-screen');
+    const inTerminal = (node) =>
+      (node.nodeType === 1 ? node : node.parentElement)?.closest('.xterm-screen');
     if (!records.some((record) => inTerminal(record.target))) return;
     const lines = probe.rows();
     if (probe.firstQuestion === null && lines.some((l) => l.startsWith('Please select level')))
@@ -347,7 +348,8 @@ def wrong_option(driver, run):
     page.expect(named == "numb=0", f"the page names {named!r} as the refused option")
     driver.find_element("id", "plain").click()
     page.last_line_is(LEVEL)
-    page.expect(driver.execute_script("return location.search") == "", "options left in the address")
+    page.expect(driver.execute_script("return location.search") == "",
+                "options left in the address")
 
 
 def hostile_address(driver, run):
@@ -432,7 +434,8 @@ def phone(driver, run):
     taps, a right answer, a wrong one after Backspace, then n. Header and verdicts fit on one row
     each, every answer arrives once, and at 320 px nothing reaches past the screen's edge."""
     screen(driver, 360, 740, mobile=True)
-    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                           {"enabled": True, "maxTouchPoints": 5})
     try:
         page = Page(driver, run.base + "?numb=2")
         page.last_line_is(LEVEL)
@@ -441,9 +444,11 @@ def phone(driver, run):
             const box = key.getBoundingClientRect();
             return [key.textContent, box.width, box.height, box.top, box.bottom];
           });
+          const input = document.querySelector('.xterm-helper-textarea');
+          const rows = document.querySelector('.xterm-rows');
           return { keys, keypad: !document.getElementById('keypad').hidden,
-                   inputmode: document.querySelector('.xterm-helper-textarea').getAttribute('inputmode'),
-                   font: parseFloat(getComputedStyle(document.querySelector('.xterm-rows')).fontSize),
+                   inputmode: input.getAttribute('inputmode'),
+                   font: parseFloat(getComputedStyle(rows).fontSize),
                    width: document.documentElement.scrollWidth };""")
         page.expect(layout["keypad"] and len(layout["keys"]) == 16, "no keypad on a touch screen")
         small = [k for k in layout["keys"] if k[1] < 44 or k[2] < 44 or k[3] < 0 or k[4] > 740]
@@ -477,7 +482,8 @@ def phone(driver, run):
         # The system keyboard on request: the keypad goes, and the setting stays in the fragment.
         page.touch("#keyboard")
         state = wait_until(driver, "return document.getElementById('keypad').hidden && ["
-                           " document.querySelector('.xterm-helper-textarea').getAttribute('inputmode'),"
+                           " document.querySelector('.xterm-helper-textarea')"
+                           "  .getAttribute('inputmode'),"
                            " location.hash, location.search, document.getElementById('how').open]",
                            "the keypad to go")
         page.expect(state == [None, "#keypad=off", "?numb=2", False],
@@ -506,8 +512,8 @@ def screen_reader(driver, run):
     answer_problem(page, 1, 0.1, False)
     page.last_line_is(CONTINUE)
     spoken = wait_until(driver, "const s = window.probe.spoken;"
-                        "return s.length && s[s.length - 1].endsWith(arguments[0]) && s", "the prompt",
-                        CONTINUE)
+                        "return s.length && s[s.length - 1].endsWith(arguments[0]) && s",
+                        "the prompt", CONTINUE)
     run.spoken = spoken
     pieces = [piece.split("\n") for piece in spoken]
     for what, test in [
@@ -522,7 +528,8 @@ def screen_reader(driver, run):
         page.expect(count == expected, f"the live region said {what} {count} times: {spoken!r}")
     tree = driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
     names = [node.get("name", {}).get("value", "") for node in tree if not node.get("ignored")]
-    page.expect(any("=>Wrong." in name for name in names) and any("=>Right." in name for name in names),
+    page.expect(any("=>Wrong." in name for name in names) and
+                any("=>Right." in name for name in names),
                 "the accessibility tree names no verdict")
     page.type("n", Keys.ENTER)
     page.game_over()
@@ -673,7 +680,8 @@ def wait_until(driver, script, what, *args, timeout=10.0):
 
 def screen(driver, width, height, mobile=False):
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-        "width": width, "height": height, "deviceScaleFactor": 2 if mobile else 1, "mobile": mobile})
+        "width": width, "height": height, "deviceScaleFactor": 2 if mobile else 1,
+        "mobile": mobile})
 
 
 def save_screenshot(driver, path):
