@@ -108,7 +108,7 @@ LEVEL = "Please select level([1]-18):"
 OPERATOR = "Please select operator([+],-):"
 HARD = "Please select Hard([1]-60):"
 CONTINUE = "Continue this game\uff1f([y]/n)"
-TOLERANCE = 0.05
+TOLERANCE = 0.02  # seconds between a shown answer time and the wait measured in the page
 
 
 def shown(line):
