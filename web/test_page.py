@@ -289,6 +289,11 @@ def whole_game(driver, run):
     # The focused New game button takes Enter.
     page.type(Keys.ENTER)
     page.wait_for(lambda lines, problems: lines == [LEVEL], "a new game")
+    # Without a touch screen: no keypad, and How to play open beside the terminal.
+    shown_parts = driver.execute_script(
+        "return ['keypad', 'keyboard', 'refused'].filter((id) => !document.getElementById(id).hidden)"
+        " .concat(document.getElementById('how').open ? ['how'] : [])")
+    page.expect(shown_parts == ["how"], f"shown on a desktop screen: {shown_parts}")
     driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
