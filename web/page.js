@@ -61,9 +61,10 @@
 
   // What the program wrote since it last waited for the player: a screen reader reads each
   // piece once, as the transcript gains it, and can go back over the lines of the game there.
+  // Rules of hyphens and empty lines only draw the screen, and are left out.
   let unsaid = '';
   const say = () => {
-    const lines = unsaid.split('\n').filter((line) => line.trim());
+    const lines = unsaid.split('\n').filter((line) => /[^\s-]/.test(line));
     unsaid = '';
     if (!lines.length) return;
     const piece = document.createElement('div');
