@@ -543,6 +543,7 @@ def screen_reader(driver, run):
 def glyph(driver, run):
     """The full-width question mark is drawn, two cells wide, with every installed font that has
     it hidden from the browser: so by the page's own font."""
+    Page(driver, run.base).last_line_is(LEVEL)
     drawn = driver.execute_async_script("""
       const done = arguments[arguments.length - 1];
       const terminal = getComputedStyle(document.querySelector('.xterm-rows')).fontFamily;
