@@ -28,6 +28,7 @@
 
   // One run of the program: its input queue, output decoder and end.
   function play() {
+    Progress.gameStarted();
     terminal.reset();
     terminal.write('\x1b[?45h');
     over.textContent = '';
@@ -57,6 +58,7 @@
           if (line.length) echo += '\b \b'.repeat(wide.test(line.pop()) ? 2 : 1);
         } else if (c === '\x04') {
           // As on a terminal: the line so far without its end, or on an empty line end of input.
+          if (!line.length) Progress.inputEnded();
           send(line.length ? encoder.encode(line.join('')) : null);
           line = [];
         } else if (c === '\x03') {
@@ -75,7 +77,8 @@
       if (run.ended) return;
       run.ended = true;
       if (wake) wake();
-      terminal.write(decoder.decode());
+      terminal.write(Progress.output(decoder.decode()));
+      Progress.gameEnded();
       over.textContent = 'Game over.';
       again.hidden = false;
       again.focus();
@@ -90,7 +93,7 @@
     createQuarfel({
       noInitialRun: true,
       quarfelWrite: (bytes) => {
-        if (!run.ended) terminal.write(decoder.decode(bytes, { stream: true }));
+        if (!run.ended) terminal.write(Progress.output(decoder.decode(bytes, { stream: true })));
       },
       quarfelDrawn: () => new Promise((resolve) => {
         // xterm.js has parsed all that was written, and its renderer draws in the frame that

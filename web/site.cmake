@@ -1,7 +1,7 @@
 # Writes the site as one HTML file that opens from disk as well as from a server: the page
 # template with the terminal library, the program and the page's script written into it.
-# cmake -DTEMPLATE=web/index.html -DNODE_MODULES=... -DPROGRAM=quarfel.js -DPAGE=web/page.js -DOUT=site/index.html -P site.cmake
-foreach(name TEMPLATE NODE_MODULES PROGRAM PAGE OUT)
+# cmake -DTEMPLATE=web/index.html -DNODE_MODULES=... -DPROGRAM=quarfel.js -DPAGE=web/page.js -DPROGRESS=web/progress.js -DOUT=site/index.html -P site.cmake
+foreach(name TEMPLATE NODE_MODULES PROGRAM PROGRESS PAGE OUT)
   if(NOT DEFINED ${name})
     message(FATAL_ERROR "site.cmake needs -D${name}=")
   endif()
@@ -13,6 +13,7 @@ foreach(part
     "xterm.js=${NODE_MODULES}/@xterm/xterm/lib/xterm.js"
     "addon-fit.js=${NODE_MODULES}/@xterm/addon-fit/lib/addon-fit.js"
     "quarfel.js=${PROGRAM}"
+    "progress.js=${PROGRESS}"
     "page.js=${PAGE}")
   string(REGEX MATCH "^[^=]+" marker "${part}")
   string(REGEX REPLACE "^[^=]+=" "" file "${part}")
