@@ -44,7 +44,10 @@ PROBE = r"""
     const last = lines[lines.length - 1] || '';
     return /^\d+[+-]\d+=$/.test(last) || (last === '=' && /^-{25}$/.test(lines[lines.length - 2]));
   };
-  new MutationObserver(() => {
+  new MutationObserver((records) => {
+    // The terminal's own changes only: the rest of the page may change before it has drawn.
+    const inTerminal = (node) => (node.nodeType === 1 ? node : node.parentElement)?.closest('.xterm');
+    if (!records.some((record) => inTerminal(record.target))) return;
     const now = performance.now();
     const lines = probe.rows();
     if (probe.firstQuestion === null && lines.some((l) => l.startsWith('Please select level')))
@@ -314,9 +317,9 @@ def phone(driver, run):
         driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
-def main():
-    site, modules, screenshot = sys.argv[1:4]
-
+def start(site):
+    """Serves `site` on a free port and starts headless Chromium with the probe in every page;
+    gives the site's address, the driver and a function that stops both."""
     class Quiet(http.server.SimpleHTTPRequestHandler):
         def log_message(self, *args):
             pass
@@ -337,6 +340,17 @@ def main():
     options.set_capability("goog:loggingPrefs", {"browser": "SEVERE"})
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
     driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
+
+    def stop():
+        driver.quit()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+    return base, driver, stop
+
+
+def main():
+    site, modules, screenshot = sys.argv[1:4]
+    base, driver, stop = start(site)
     run = types.SimpleNamespace(base=base, site=site, screenshot=screenshot, first_questions=[],
                                 gaps=[])
     failed = []
@@ -353,9 +367,7 @@ def main():
                 print(f"FAILED: {scenario.__name__}: {failure}")
                 failed.append(scenario.__name__)
     finally:
-        driver.quit()
-        server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
+        stop()
 
     html = os.path.getsize(os.path.join(site, "index.html"))
     terminal = sum(os.path.getsize(os.path.join(modules, part)) for part in (
