@@ -16,6 +16,8 @@ const Progress = (() => {
   const COUNTS = /^(\d{1,10})\t(\d{1,10})\t(\d{1,10}) $/;
   const SCORE = /^score=(\d{1,3})\t\S+$/;
   const LONGEST_LINE = 4096;
+  // Rows drawn at first and per "show older": thousands at once take the browser seconds to lay out.
+  const PAGE = 100;
   const SVG = 'http://www.w3.org/2000/svg';
 
   const $ = (id) => document.getElementById(id);
@@ -25,10 +27,12 @@ const Progress = (() => {
     forgetYes: $('progress-forget-yes'), forgetNo: $('progress-forget-no'),
     summary: $('progress-summary'), chart: $('progress-chart'), key: $('progress-key'),
     table: $('progress-table'), body: $('progress-body'), heading: $('progress-title'),
+    caption: $('progress-caption'), more: $('progress-more'),
   };
 
   let storage = null;  // localStorage, or null where the browser refuses it
   let rounds = [];  // [time in ms, digits, operator, hard, problems, right, wrong, overtime, mark], oldest first
+  let shown = PAGE;  // rows of the table, newest first
 
   // What the game under way has shown: the unfinished line, the last lines, the round begun.
   let partial = '';
@@ -246,7 +250,8 @@ const Progress = (() => {
 
   function table() {
     const rows = document.createDocumentFragment();
-    for (let i = rounds.length - 1; i >= 0; i -= 1) {
+    const last = Math.max(0, rounds.length - shown);
+    for (let i = rounds.length - 1; i >= last; i -= 1) {
       const row = rounds[i];
       const tr = document.createElement('tr');
       const when = document.createElement('td');
@@ -263,6 +268,13 @@ const Progress = (() => {
       rows.append(tr);
     }
     ui.body.replaceChildren(rows);
+    ui.caption.textContent = last
+      ? `Rounds, newest first: the latest ${(rounds.length - last).toLocaleString()} of ` +
+        rounds.length.toLocaleString()
+      : 'Rounds, newest first';
+    ui.more.hidden = !last;
+    const more = Math.min(PAGE, last);
+    ui.more.textContent = `Show ${more} older round${more === 1 ? '' : 's'}`;
     // A table wider than the screen scrolls in its box, which then takes the keyboard too.
     const box = ui.table.parentElement;
     box.toggleAttribute('tabindex', box.scrollWidth > box.clientWidth);
@@ -325,6 +337,11 @@ const Progress = (() => {
       ui.confirm.hidden = true;
       forget();
       ui.heading.focus();
+    }));
+    ui.more.addEventListener('click', guard(() => {
+      shown += PAGE;
+      table();
+      if (ui.more.hidden) ui.heading.focus();
     }));
     ui.confirm.addEventListener('keydown', guard((event) => {
       if (event.key === 'Escape') confirming(false);

@@ -198,16 +198,28 @@ def chart_and_bound(driver, run):
     run.loaded_10000 = driver.execute_script(
         "const n = performance.getEntriesByType('navigation')[0];"
         "return n.domContentLoadedEventEnd - n.startTime")
+    # The table starts with the latest 100 rows, and shows 100 more at a time.
     rows = table(page)
-    page.expect(len(rows) == 10000, f"{len(rows)} rows of 10,000 stored")
+    caption = text(page, "progress-caption")
+    page.expect(figures(rows) == figures(reversed([tuple(r) for r in many[-100:]])) and
+                caption == "Rounds, newest first: the latest 100 of 10,000",
+                f"{len(rows)} rows of 10,000 stored, under {caption!r}")
+    more = driver.find_element(By.ID, "progress-more")
+    page.expect(more.text == "Show 100 older rounds", f"the button reads {more.text!r}")
+    more.click()
+    page.expect(figures(table(page)) == figures(reversed([tuple(r) for r in many[-200:]])),
+                "Show 100 older rounds")
+    driver.find_element(By.ID, "terminal").click()
     setup(page)
     newest = play(page, 0, ALL, round_report(2, 0, 100, "king"), run)
-    rows = table(page)
-    page.expect(len(rows) == 10000 and figures(rows[:1]) == [newest] and
-                rows[-1][0] == many[1][0], "the 10,001st round does not push out the oldest")
+    page.expect(figures(table(page)[:1]) == [newest], "the round played is not on top")
     kept = json.loads(driver.execute_script(f"return localStorage.getItem('{KEY}')"))
-    page.expect(len(kept["rounds"]) == 10000 and kept["rounds"][0] == many[1],
-                "storage does not hold the newest 10,000")
+    page.expect(len(kept["rounds"]) == 10000 and kept["rounds"][0] == many[1] and
+                tuple(kept["rounds"][-1][1:]) == newest,
+                "storage does not hold the newest 10,000, oldest first")
+    points = chart_points(page)
+    page.expect(points["mark"] == 10000 and points["level"] == 10000 and points["lines"] == 2,
+                f"the chart of 10,000 rounds has {points}")
 
 
 def forget(driver, run):
