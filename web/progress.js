@@ -176,7 +176,9 @@ const Progress = (() => {
     return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ` +
       `${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`;
   };
-  const stamp = new Intl.DateTimeFormat(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+  const thisYear = new Intl.DateTimeFormat(undefined, { month: 'short', day: 'numeric' });
+  const otherYear = new Intl.DateTimeFormat(undefined, { dateStyle: 'medium' });
+  const clock = new Intl.DateTimeFormat(undefined, { timeStyle: 'short' });
   const day = (ms) => {
     const date = new Date(ms);
     const options = { day: 'numeric', month: 'long' };
@@ -251,13 +253,20 @@ const Progress = (() => {
   function table() {
     const rows = document.createDocumentFragment();
     const last = Math.max(0, rounds.length - shown);
+    const year = new Date().getFullYear();
     for (let i = rounds.length - 1; i >= last; i -= 1) {
       const row = rounds[i];
       const tr = document.createElement('tr');
       const when = document.createElement('td');
       const time = document.createElement('time');
       time.dateTime = new Date(row[0]).toISOString();
-      time.textContent = stamp.format(row[0]);
+      // Date and time each on one line, so that a narrow column breaks between them.
+      const date = new Date(row[0]).getFullYear() === year ? thisYear : otherYear;
+      for (const [format, gap] of [[date, ' '], [clock, '']]) {
+        const part = document.createElement('span');
+        part.textContent = format.format(row[0]);
+        time.append(part, gap);
+      }
       when.append(time);
       tr.append(when);
       for (const value of row.slice(1)) {
