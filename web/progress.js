@@ -260,7 +260,7 @@ const Progress = (() => {
       const when = document.createElement('td');
       const time = document.createElement('time');
       time.dateTime = new Date(row[0]).toISOString();
-      // Date and time each on one line, so that a narrow column breaks between them.
+      // A narrow column breaks the date, but never the time, from one line to the next.
       const date = new Date(row[0]).getFullYear() === year ? thisYear : otherYear;
       for (const [format, gap] of [[date, ' '], [clock, '']]) {
         const part = document.createElement('span');
@@ -296,7 +296,6 @@ const Progress = (() => {
       ? 'Your rounds are kept only in this browser and never sent anywhere.'
       : 'This browser lets this page keep nothing, so your progress is not kept: these rounds ' +
         'go when the page closes. Nothing is sent anywhere.';
-    ui.section.classList.toggle('empty', !rounds.length);
     ui.csv.disabled = !rounds.length;
     ui.forget.disabled = !rounds.length;
     ui.summary.textContent = summary();

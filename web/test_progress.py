@@ -344,7 +344,8 @@ def widths(driver, run):
     """At a phone's width the section, its chart and its table fit; screenshots at a phone's
     width and a desktop's."""
     day = 86400000
-    start_ms = int(datetime.datetime(2026, 11, 20, 18, 5).timestamp() * 1000)
+    # Across a new year: dates of another year than this one show it, and take more room.
+    start_ms = int(datetime.datetime(2025, 12, 27, 18, 5).timestamp() * 1000)
     level = [1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6]
     mark = [60, 80, 90, 50, 70, 90, 60, 80, 100, 70, 80, 90, 60, 100]
     rounds = []
