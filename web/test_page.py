@@ -348,24 +348,31 @@ def start(site):
     return base, driver, stop
 
 
+def run_scenarios(driver, run, scenarios):
+    """Plays each scenario, which fails on a Failure or on an error the page logged; gives the
+    names of those that failed."""
+    failed = []
+    for scenario in scenarios:
+        try:
+            scenario(driver, run)
+            errors = [entry["message"] for entry in driver.get_log("browser")]
+            if errors:
+                raise Failure("the page logged errors:\n" + "\n".join(errors))
+            print(f"ok: {scenario.__name__}")
+        except Failure as failure:
+            print(f"FAILED: {scenario.__name__}: {failure}")
+            failed.append(scenario.__name__)
+    return failed
+
+
 def main():
     site, modules, screenshot = sys.argv[1:4]
     base, driver, stop = start(site)
     run = types.SimpleNamespace(base=base, site=site, screenshot=screenshot, first_questions=[],
                                 gaps=[])
-    failed = []
     scenarios = [whole_game, end_of_input, interrupt, wrong_option, from_disk, phone]
     try:
-        for scenario in scenarios:
-            try:
-                scenario(driver, run)
-                errors = [entry["message"] for entry in driver.get_log("browser")]
-                if errors:
-                    raise Failure("the page logged errors:\n" + "\n".join(errors))
-                print(f"ok: {scenario.__name__}")
-            except Failure as failure:
-                print(f"FAILED: {scenario.__name__}: {failure}")
-                failed.append(scenario.__name__)
+        failed = run_scenarios(driver, run, scenarios)
     finally:
         stop()
 

@@ -23,7 +23,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 from test_page import CONTINUE, HARD, LEVEL, OPERATOR, Failure, Page, answer_problem, \
-    play_round, round_report, start
+    play_round, round_report, run_scenarios, start
 
 KEY = "quarfel-progress"
 ASIDE = "quarfel-progress-unread"
@@ -385,20 +385,10 @@ def main():
     base, driver, stop = start(site)
     run = types.SimpleNamespace(base=base, site=site, screenshots=screenshots, gaps=[],
                                 loaded_10000=None)
-    failed = []
     scenarios = [rounds_kept, unfinished_rounds, chart_and_bound, forget, csv, unreadable,
                  storage_refused, from_disk, widths]
     try:
-        for scenario in scenarios:
-            try:
-                scenario(driver, run)
-                errors = [entry["message"] for entry in driver.get_log("browser")]
-                if errors:
-                    raise Failure("the page logged errors:\n" + "\n".join(errors))
-                print(f"ok: {scenario.__name__}")
-            except Failure as failure:
-                print(f"FAILED: {scenario.__name__}: {failure}")
-                failed.append(scenario.__name__)
+        failed = run_scenarios(driver, run, scenarios)
     finally:
         stop()
     if run.loaded_10000 is not None:
