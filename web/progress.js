@@ -11,12 +11,13 @@ const Progress = (() => {
   const COLUMNS = ['when', 'digits', 'operator', 'hard', 'problems', 'right', 'wrong', 'overtime',
     'mark'];
   // The program's round header and report; a header follows the unechoed setup prompt on its line.
-  const HEADER = /Level=(\d{1,10}),Operator=([+-]),Hard=(-?\d{1,10}),Disaplay=[hv],Number=(\d{1,10})$/;
+  const HEADER =
+    /Level=(\d{1,10}),Operator=([+-]),Hard=(-?\d{1,10}),Disaplay=[hv],Number=(\d{1,10})$/;
   const REPORT = ['right\twrong\tovertime ', '-'.repeat(33) + ' '];
   const COUNTS = /^(\d{1,10})\t(\d{1,10})\t(\d{1,10}) $/;
   const SCORE = /^score=(\d{1,3})\t\S+$/;
   const LONGEST_LINE = 4096;
-  // Rows drawn at first and per "show older": thousands at once take the browser seconds to lay out.
+  // Table rows drawn at first and per "show older": thousands take seconds to lay out.
   const PAGE = 100;
   const SVG = 'http://www.w3.org/2000/svg';
 
@@ -31,7 +32,8 @@ const Progress = (() => {
   };
 
   let storage = null;  // localStorage, or null where the browser refuses it
-  let rounds = [];  // [time in ms, digits, operator, hard, problems, right, wrong, overtime, mark], oldest first
+  // [time in ms, digits, operator, hard, problems, right, wrong, overtime, mark], oldest first
+  let rounds = [];
   let shown = PAGE;  // rows of the table, newest first
 
   // What the game under way has shown: the unfinished line, the last lines, the round begun.
@@ -191,7 +193,9 @@ const Progress = (() => {
     const marks = rounds.map((row) => row[8]);
     const levels = rounds.map((row) => row[1]);
     const first = day(rounds[0][0]);
-    const played = rounds.length === 1 ? `1 round, on ${first}` : `${rounds.length} rounds since ${first}`;
+    const played = rounds.length === 1
+      ? `1 round, on ${first}`
+      : `${rounds.length} rounds since ${first}`;
     return `${played}; best mark ${Math.max(...marks)}; highest level ${Math.max(...levels)}`;
   }
 
@@ -228,14 +232,15 @@ const Progress = (() => {
     for (let step = 0; step <= 5; step += 1) {
       const at = format(y(step / 5));
       element('line', { x1: left, x2: width - right, y1: at, y2: at, class: 'chart-grid' }, svg);
-      element('text', { x: left - 5, y: at, class: 'chart-mark-scale' }, svg).textContent = String(step * 20);
+      element('text', { x: left - 5, y: at, class: 'chart-mark-scale' }, svg)
+        .textContent = String(step * 20);
       element('text', { x: width - right + 5, y: at, class: 'chart-level-scale' }, svg)
         .textContent = String((step * levelTop) / 5);
     }
     const dates = n === 1 ? [[0, 'middle']] : [[0, 'start'], [n - 1, 'end']];
     for (const [i, anchor] of dates) {
-      element('text', { x: format(x(i)), y: height - 6, 'text-anchor': anchor, class: 'chart-date' }, svg)
-        .textContent = day(rounds[i][0]);
+      const attributes = { x: format(x(i)), y: height - 6, 'text-anchor': anchor };
+      element('text', { ...attributes, class: 'chart-date' }, svg).textContent = day(rounds[i][0]);
     }
     // From about ten rounds a line joins the points; below that it would suggest a trend.
     for (const [name, at] of [['mark', markY], ['level', levelY]]) {
@@ -245,8 +250,8 @@ const Progress = (() => {
       }
       // One zero-length stroke per round: its cap draws the point, round or square.
       const points = rounds.map((row, i) => `M${format(x(i))} ${format(at(row))}h0`);
-      element('path', { d: points.join(''), class: `chart-${name}-points${n > 200 ? ' many' : ''}` },
-        svg);
+      const size = n > 200 ? ' many' : '';
+      element('path', { d: points.join(''), class: `chart-${name}-points${size}` }, svg);
     }
   }
 

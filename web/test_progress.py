@@ -34,7 +34,8 @@ HALF = [(0.05, True, False), (0.05, False, False)]
 ALL = [(0.05, True, False), (0.05, True, False)]
 
 ROWS = """return Array.from(document.querySelectorAll('#progress-body tr'), (tr) =>
-  [tr.querySelector('time').dateTime, ...Array.from(tr.cells).slice(1).map((td) => td.textContent)]);"""
+  [tr.querySelector('time').dateTime,
+   ...Array.from(tr.cells).slice(1).map((td) => td.textContent)]);"""
 
 
 def open_page(driver, url, stored=None):
@@ -239,7 +240,8 @@ def forget(driver, run):
     page.expect(not button("progress-confirm").is_displayed(), "Escape left the confirmation")
     button("progress-forget").click()
     button("progress-forget-yes").click()
-    page.expect(table(page) == [] and text(page, "progress-notice") == "Your progress is forgotten.",
+    page.expect(table(page) == [] and
+                text(page, "progress-notice") == "Your progress is forgotten.",
                 "Forget them did not forget")
     page = Page(driver, run.base)
     page.expect(table(page) == [] and not button("progress-forget").is_enabled() and
@@ -361,7 +363,8 @@ def widths(driver, run):
         try:
             page = Page(driver, run.base)
             overflow = driver.execute_script("""
-              const right = (selector) => document.querySelector(selector).getBoundingClientRect().right;
+              const right = (selector) =>
+                document.querySelector(selector).getBoundingClientRect().right;
               const box = document.getElementById('progress-rows');
               return { page: document.documentElement.scrollWidth, section: right('#progress'),
                 chart: right('#progress-chart svg'), table: right('#progress-table'),
