@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Plays the web build in headless Chromium and checks its Progress section: rounds played are
 kept across reloads, newest first, with the figures of the reports on screen; rounds that input
-ended or Ctrl+C stopped are not; the chart's points, the summary, the bound of 10,000 rounds,
+ended or Ctrl+C stopped are not; output read in chunks of any size; rounds from two tabs at
+once; the chart's points, the summary, the bound of 10,000 rounds,
 Forget, the CSV as downloaded, stored data that cannot be read, a browser that refuses storage,
 the page opened from disk, and the section at a phone's width and a desktop's.
 
@@ -22,7 +23,7 @@ import types
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from test_page import CONTINUE, HARD, LEVEL, OPERATOR, Failure, Page, answer_problem, \
+from test_page import CONTINUE, HARD, LEVEL, OPERATOR, PROBE, Failure, Page, answer_problem, \
     play_round, round_report, run_scenarios, start
 
 KEY = "quarfel-progress"
@@ -180,6 +181,68 @@ def unfinished_rounds(driver, run):
         page.expect(found == rows, f"{what}: {found} rows, not {rows}")
         page = Page(driver, run.base + "?numb=2")
         page.expect(len(table(page)) == rows, f"{what}: after a reload, {len(table(page))} rows")
+
+
+def split_output(driver, run):
+    """The program's output is read whatever its chunks, and only a whole round with its
+    header counts."""
+    header = "Please select Hard([1]-60):Level=3,Operator=-,Hard=7,Disaplay=v,Number=2\n"
+    report = ("Time used = 0.52\t=>Wrong.\t(-3)\n\nright\twrong\tovertime \n" + "-" * 33 +
+              " \n1\t1\t0 \n\nscore=50\tlow\n\nContinue this game\uff1f([y]/n)\n")
+    row = (3, "-", 7, 2, 1, 1, 0, 50)
+    # (what, the program's output, null where the game ends, chunk size or 0 for one chunk,
+    # rows expected)
+    cases = [("one chunk", [header + report], 0, [row]),
+             ("a character at a time", [header + report], 1, [row]),
+             ("seven at a time", [header + report], 7, [row]),
+             ("CR LF line ends", [(header + report).replace("\n", "\r\n")], 3, [row]),
+             ("a long line before", ["7" * 1000000 + header + report], 0, [row]),
+             ("no header", [report], 0, []),
+             ("the game ended before the report", [header, None, report], 0, []),
+             ("counts that do not add up", [header + report.replace("1\t1\t0", "1\t2\t0")], 0,
+              []),
+             ("no empty line before the score",
+              [header + report.replace(" \n\nscore", " \nscore")], 0, [])]
+    page = open_page(driver, run.base)
+    for what, output, size, rows in cases:
+        driver.execute_script("""
+          const [output, size] = arguments;
+          localStorage.clear();
+          Progress.gameStarted();
+          for (const piece of output) {
+            if (piece === null) Progress.gameEnded();
+            else for (const chunk of size ? piece.match(new RegExp(`[^]{1,${size}}`, 'g')) : [piece])
+              Progress.output(chunk);
+          }
+          Progress.gameEnded();""", output, size)
+        kept = driver.execute_script(f"return localStorage.getItem('{KEY}')")
+        found = [tuple(r[1:]) for r in json.loads(kept)["rounds"]] if kept else []
+        page.expect(found == rows, f"{what}: {found} stored, not {rows}")
+
+
+def two_tabs(driver, run):
+    """Rounds finished in two tabs of the page are all kept, and each tab shows the other's."""
+    page = open_page(driver, run.base + "?numb=1")
+    first = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    try:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
+        other = Page(driver, run.base + "?numb=1")
+        setup(other)
+        answer_problem(other, 0, 0.05, True)
+        theirs = round_on_screen(other)
+        driver.switch_to.window(first)
+        page.wait_for(lambda lines, problems: len(table(page)) == 1, "the other tab's round")
+        setup(page)
+        answer_problem(page, 0, 0.05, False)
+        mine = round_on_screen(page)
+        page.expect(figures(table(page)) == [mine, theirs], f"{figures(table(page))}")
+    finally:
+        for handle in driver.window_handles:
+            if handle != first:
+                driver.switch_to.window(handle)
+                driver.close()
+        driver.switch_to.window(first)
 
 
 def chart_and_bound(driver, run):
@@ -388,7 +451,7 @@ def main():
     base, driver, stop = start(site)
     run = types.SimpleNamespace(base=base, site=site, screenshots=screenshots, gaps=[],
                                 loaded_10000=None)
-    scenarios = [rounds_kept, unfinished_rounds, chart_and_bound, forget, csv, unreadable,
+    scenarios = [rounds_kept, unfinished_rounds, split_output, two_tabs, chart_and_bound, forget, csv, unreadable,
                  storage_refused, from_disk, widths]
     try:
         failed = run_scenarios(driver, run, scenarios)
