@@ -27,7 +27,7 @@ const Progress = (() => {
     csv: $('progress-csv'), forget: $('progress-forget'), confirm: $('progress-confirm'),
     forgetYes: $('progress-forget-yes'), forgetNo: $('progress-forget-no'),
     summary: $('progress-summary'), chart: $('progress-chart'), key: $('progress-key'),
-    table: $('progress-table'), body: $('progress-body'), heading: $('progress-title'),
+    rows: $('progress-rows'), body: $('progress-body'), heading: $('progress-title'),
     caption: $('progress-caption'), more: $('progress-more'),
   };
 
@@ -290,9 +290,8 @@ const Progress = (() => {
     const more = Math.min(PAGE, last);
     ui.more.textContent = `Show ${more} older round${more === 1 ? '' : 's'}`;
     // A table wider than the screen scrolls in its box, which then takes the keyboard too.
-    const box = ui.table.parentElement;
-    box.toggleAttribute('tabindex', box.scrollWidth > box.clientWidth);
-    if (box.hasAttribute('tabindex')) box.tabIndex = 0;
+    ui.rows.toggleAttribute('tabindex', ui.rows.scrollWidth > ui.rows.clientWidth);
+    if (ui.rows.hasAttribute('tabindex')) ui.rows.tabIndex = 0;
   }
 
   function render() {
@@ -304,7 +303,7 @@ const Progress = (() => {
     ui.csv.disabled = !rounds.length;
     ui.forget.disabled = !rounds.length;
     ui.summary.textContent = summary();
-    ui.table.hidden = !rounds.length;
+    ui.rows.hidden = !rounds.length;
     ui.key.hidden = !rounds.length;
     table();
     chart();

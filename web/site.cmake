@@ -1,5 +1,5 @@
 # Writes the site as one HTML file that opens from disk as well as from a server: the page
-# template with the terminal library, the program and the page's script written into it.
+# template with the terminal library, the program and the page's scripts written into it.
 # cmake -DTEMPLATE=web/index.html -DNODE_MODULES=... -DPROGRAM=quarfel.js -DPAGE=web/page.js -DPROGRESS=web/progress.js -DOUT=site/index.html -P site.cmake
 foreach(name TEMPLATE NODE_MODULES PROGRAM PROGRESS PAGE OUT)
   if(NOT DEFINED ${name})

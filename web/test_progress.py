@@ -63,6 +63,12 @@ def table(page):
     return rows
 
 
+def loaded(driver):
+    """Seconds from the page's navigation to the end of its DOMContentLoaded handlers."""
+    return driver.execute_script("const n = performance.getEntriesByType('navigation')[0];"
+                                 "return (n.domContentLoadedEventEnd - n.startTime) / 1000")
+
+
 def figures(rows):
     """The rows without their times."""
     return [row[1:] for row in rows]
@@ -124,6 +130,7 @@ def rounds_kept(driver, run):
     """Two rounds in one game give two rows, which a reload keeps; a third comes on top."""
     since = time.time() * 1000
     page = open_page(driver, run.base + "?numb=2")
+    run.loaded_empty = loaded(driver)
     page.expect(text(page, "progress-summary").startswith("No rounds yet"), "the empty section")
     setup(page)
     first = play(page, 0, HALF, round_report(1, 1, 50, "low"), run)
@@ -259,9 +266,7 @@ def chart_and_bound(driver, run):
 
     many = [[start_ms + i * 60000, 1 + i % 18, "+", 1, 10, 5, 5, 0, 50] for i in range(10000)]
     page = open_page(driver, run.base + "?numb=2", stored_rounds(many))
-    run.loaded_10000 = driver.execute_script(
-        "const n = performance.getEntriesByType('navigation')[0];"
-        "return n.domContentLoadedEventEnd - n.startTime")
+    run.loaded_10000 = loaded(driver)
     # The table starts with the latest 100 rows, and shows 100 more at a time.
     rows = table(page)
     caption = text(page, "progress-caption")
@@ -450,16 +455,16 @@ def main():
     os.makedirs(screenshots, exist_ok=True)
     base, driver, stop = start(site)
     run = types.SimpleNamespace(base=base, site=site, screenshots=screenshots, gaps=[],
-                                loaded_10000=None)
+                                loaded_empty=None, loaded_10000=None)
     scenarios = [rounds_kept, unfinished_rounds, split_output, two_tabs, chart_and_bound, forget, csv, unreadable,
                  storage_refused, from_disk, widths]
     try:
         failed = run_scenarios(driver, run, scenarios)
     finally:
         stop()
-    if run.loaded_10000 is not None:
-        print(f"page loaded to its DOMContentLoaded end with 10,000 rounds stored: "
-              f"{run.loaded_10000 / 1000:.3f} s")
+    if run.loaded_empty is not None and run.loaded_10000 is not None:
+        print(f"navigation to the end of DOMContentLoaded: {run.loaded_empty:.3f} s with no "
+              f"rounds stored, {run.loaded_10000:.3f} s with 10,000")
     print(f"progress: {len(scenarios) - len(failed)} passed, {len(failed)} failed")
     return 1 if failed else 0
 
