@@ -77,11 +77,13 @@
     while (spoken.childElementCount > 500) spoken.firstElementChild.remove();
   };
 
-  // Every decoded piece of the program's output passes through here.
+  // Every decoded piece of the program's output passes through here: to the terminal, the
+  // transcript and the Progress section, which reads each round's header and report from it.
   const output = (text) => {
     if (!text) return;
     terminal.write(text);
     unsaid += text;
+    Progress.output(text);
     stir();
   };
 
@@ -136,7 +138,7 @@
 
   // One run of the program: its input queue, output decoder and end.
   function play() {
-    // A new game starts here.
+    Progress.gameStarted();
     terminal.reset();
     terminal.write('\x1b[?45h');  // Backspace at the start of a row goes back over a wrapped line
     over.textContent = '';
@@ -172,7 +174,8 @@
           if (line.length) {
             send(encoder.encode(line.join('')));
           } else {
-            send(null);  // end of input is sent here
+            Progress.inputEnded();
+            send(null);
           }
           line = [];
         } else if (c === '\x03') {
@@ -195,6 +198,7 @@
       if (wake) wake();
       output(decoder.decode());
       say();
+      Progress.gameEnded();
       over.textContent = 'Game over.';
       again.hidden = false;
       again.focus();

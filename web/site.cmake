@@ -3,11 +3,12 @@
 # it, and its Content-Security-Policy allowing those scripts by hash; beside it the service
 # worker, whose cache is named after the page.
 # cmake -DTEMPLATE=web/index.html -DNODE_MODULES=... -DPROGRAM=quarfel.js -DPAGE=web/page.js
-#       -DWORKER=web/sw.js -DFONT=wide.woff2 -DFONT_COPYRIGHT=copyright -DFONT_LICENCE=Apache-2.0
-#       -DOUT=site/index.html -P site.cmake
+#       -DPROGRESS=web/progress.js -DWORKER=web/sw.js -DFONT=wide.woff2
+#       -DFONT_COPYRIGHT=copyright -DFONT_LICENCE=Apache-2.0 -DOUT=site/index.html -P site.cmake
 cmake_minimum_required(VERSION 3.21)
 
-foreach(name TEMPLATE NODE_MODULES PROGRAM PAGE WORKER FONT FONT_COPYRIGHT FONT_LICENCE OUT)
+foreach(name TEMPLATE NODE_MODULES PROGRAM PAGE PROGRESS WORKER FONT FONT_COPYRIGHT FONT_LICENCE
+        OUT)
   if(NOT DEFINED ${name})
     message(FATAL_ERROR "site.cmake needs -D${name}=")
   endif()
@@ -46,6 +47,7 @@ foreach(part
     "xterm.js=${NODE_MODULES}/@xterm/xterm/lib/xterm.js"
     "addon-fit.js=${NODE_MODULES}/@xterm/addon-fit/lib/addon-fit.js"
     "quarfel.js=${PROGRAM}"
+    "progress.js=${PROGRESS}"
     "page.js=${PAGE}")
   string(REGEX MATCH "^[^=]+" marker "${part}")
   string(REGEX REPLACE "^[^=]+=" "" file "${part}")

@@ -758,6 +758,26 @@ def start_chromium(profile):
     return driver
 
 
+def run_scenarios(driver, run, scenarios):
+    """Plays each scenario, which fails on a Failure, on a Content-Security-Policy violation or
+    on an error the page logged; gives the names of those that failed."""
+    failed = []
+    for scenario in scenarios:
+        try:
+            scenario(driver, run)
+            violations = driver.execute_script("return window.probe && window.probe.violations")
+            if violations:
+                raise Failure("Content-Security-Policy violations:\n" + "\n".join(violations))
+            errors = [entry["message"] for entry in driver.get_log("browser")]
+            if errors:
+                raise Failure("the page logged errors:\n" + "\n".join(errors))
+            print(f"ok: {scenario.__name__}")
+        except Failure as failure:
+            print(f"FAILED: {scenario.__name__}: {failure}")
+            failed.append(scenario.__name__)
+    return failed
+
+
 def shot_paths(screenshot):
     """The screenshots' paths: the one given, mid-round at 1280x800, and three beside it."""
     folder = os.path.dirname(os.path.abspath(screenshot))
@@ -781,7 +801,6 @@ def main():
         base=base, site=site, shots=shot_paths(screenshot), first_questions=[], gaps=[],
         tap_gaps=[], axe=axe_source, axe_found={}, spoken=None, key_paint=None, keys=0,
         scripts=html.count("<script>"))
-    failed = []
     scenarios = [whole_game, end_of_input, interrupt, wrong_option, hostile_address, from_disk,
                  keyboard, phone, screen_reader, glyph, motion, installable, offline]
     if sys.argv[4:]:  # scenarios named after the paths: those alone
@@ -791,19 +810,7 @@ def main():
             os.remove(path)
     driver = start_chromium(profile)
     try:
-        for scenario in scenarios:
-            try:
-                scenario(driver, run)
-                violations = driver.execute_script("return window.probe && window.probe.violations")
-                if violations:
-                    raise Failure("Content-Security-Policy violations:\n" + "\n".join(violations))
-                errors = [entry["message"] for entry in driver.get_log("browser")]
-                if errors:
-                    raise Failure("the page logged errors:\n" + "\n".join(errors))
-                print(f"ok: {scenario.__name__}")
-            except Failure as failure:
-                print(f"FAILED: {scenario.__name__}: {failure}")
-                failed.append(scenario.__name__)
+        failed = run_scenarios(driver, run, scenarios)
     finally:
         driver.quit()
         server.shutdown()
