@@ -1,6 +1,6 @@
 // The page around the web build of quarfel: an xterm.js terminal with a console's line
 // discipline, a keypad for touch screens, a transcript for screen readers, the program's options
-// from the address, and a new game once one has ended.
+// from the address, and a new game once one has ended; progress.js reads the rounds it shows.
 'use strict';
 
 (() => {

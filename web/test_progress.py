@@ -2,11 +2,13 @@
 """Plays the web build in headless Chromium and checks its Progress section: rounds played are
 kept across reloads, newest first, with the figures of the reports on screen; rounds that input
 ended or Ctrl+C stopped are not; output read in chunks of any size; rounds from two tabs at
-once; the chart's points, the summary, the bound of 10,000 rounds,
-Forget, the CSV as downloaded, stored data that cannot be read, a browser that refuses storage,
-the page opened from disk, and the section at a phone's width and a desktop's.
+once; the chart's points, the summary, the bound of 10,000 rounds, Forget, the CSV as
+downloaded, stored data that cannot be read, a browser that refuses storage, the page opened
+from disk, the section at a phone's width, with the keypad up and without, and at a desktop's,
+and Tab through its buttons. Like web/test_page.py, it fails on any Content-Security-Policy
+violation or error of the page.
 
-    /usr/bin/python3 web/test_progress.py SITE_DIR SCREENSHOT_DIR
+    /usr/bin/python3 web/test_progress.py SITE_DIR SCREENSHOT_DIR [SCENARIO...]
 
 Needs what web/test_page.py needs, and shares its browser and its way of playing.
 """
@@ -20,6 +22,7 @@ import tempfile
 import time
 import types
 
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -44,6 +47,7 @@ def open_page(driver, url, stored=None):
     driver.get(url)
     driver.execute_script("localStorage.clear(); if (arguments[0] !== null) "
                           "localStorage.setItem(arguments[1], arguments[0]);", stored, KEY)
+    driver.get("about:blank")  # else an address with a fragment would not load the page again
     return Page(driver, url)
 
 
@@ -411,8 +415,9 @@ def from_disk(driver, run):
 
 
 def widths(driver, run):
-    """At a phone's width the section, its chart and its table fit; screenshots at a phone's
-    width and a desktop's."""
+    """At a phone's width the section, its chart and its table fit, with the keypad up as without
+    it: the page then scrolls down to the section below the keys, and nothing is cut off.
+    Screenshots at a phone's width, with and without the keypad, and a desktop's."""
     day = 86400000
     # Across a new year: dates of another year than this one show it, and take more room.
     start_ms = int(datetime.datetime(2025, 12, 27, 18, 5).timestamp() * 1000)
@@ -424,12 +429,19 @@ def widths(driver, run):
         rounds.append([start_ms + i * day // 2, level[i], "+", 1 + i % 3, 10, right, 10 - right,
                        0, mark[i]])
     open_page(driver, run.base, stored_rounds(rounds))
-    for width, height, mobile in [(360, 740, True), (1280, 800, False)]:
+    # (width, height, a phone's screen, the page's setting in the fragment, screenshot's name)
+    cases = [(360, 740, True, "", "progress-360x740"),
+             (360, 740, True, "#keypad=on", "progress-360x740-keypad"),
+             (1280, 800, False, "", "progress-1280x800")]
+    for width, height, mobile, fragment, name in cases:
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                {"width": width, "height": height, "deviceScaleFactor": 1,
                                 "mobile": mobile})
         try:
-            page = Page(driver, run.base)
+            driver.get("about:blank")  # a page of its own, not a move within the last one
+            page = Page(driver, run.base + fragment)
+            keypad = not driver.find_element(By.ID, "keypad").get_attribute("hidden")
+            page.expect(keypad == bool(fragment), f"{name}: the keypad shows: {keypad}")
             overflow = driver.execute_script("""
               const right = (selector) =>
                 document.querySelector(selector).getBoundingClientRect().right;
@@ -440,14 +452,78 @@ def widths(driver, run):
             if width == 360:
                 page.expect(max(overflow["page"], overflow["section"], overflow["chart"],
                                 overflow["table"]) <= 360 and overflow["scrolls"] <= 0,
-                            f"at 360 px wide: {overflow}")
+                            f"{name}: at 360 px wide: {overflow}")
             section = driver.find_element(By.ID, "progress")
             driver.execute_script("arguments[0].scrollIntoView()", section)
-            path = os.path.join(run.screenshots, f"progress-{width}x{height}.png")
+            if keypad:
+                # The keys fill the first screen with the terminal; the section follows them,
+                # and scrolling brings it up whole, from its heading to its last row.
+                placed = driver.execute_script("""
+                  const box = (id) => document.getElementById(id).getBoundingClientRect();
+                  return { keypad: box('keypad').bottom, top: box('progress').top,
+                    heading: box('progress-title').top, rows: box('progress-rows').bottom,
+                    scrolled: scrollY, scrollable: document.documentElement.scrollHeight };""")
+                page.expect(placed["scrolled"] > 0 and placed["scrollable"] > height and
+                            placed["keypad"] <= placed["top"] and
+                            0 <= placed["heading"] < height and placed["rows"] > height,
+                            f"{name}: the section below the keypad: {placed}")
+                path = os.path.join(run.screenshots, f"{name}-screen.png")
+                driver.save_screenshot(path)
+                print(f"screenshot of the screen scrolled to the section, {name[9:]}: "
+                      f"{os.path.abspath(path)}")
+            path = os.path.join(run.screenshots, f"{name}.png")
             section.screenshot(path)
-            print(f"screenshot of the section at {width}x{height}: {os.path.abspath(path)}")
+            print(f"screenshot of the section, {name[9:]}: {os.path.abspath(path)}")
         finally:
             driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def keyboard(driver, run):
+    """With the keypad up on a phone's screen, Tab from the terminal passes the page's buttons,
+    the keypad's, then the section's, in that order, and every one shows its focus; the
+    confirmation of Forget takes the keyboard too."""
+    rounds = [[1765800000000 + i * 60000, 2, "-", 3, 5, 4, 1, 0, 80] for i in range(150)]
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": 360, "height": 740, "deviceScaleFactor": 1, "mobile": True})
+    try:
+        page = open_page(driver, run.base + "#keypad=on", stored_rounds(rounds))
+        page.last_line_is(LEVEL)
+        focused = """const e = document.activeElement; const style = getComputedStyle(e);
+          return e === document.body ? null : [e.id || e.dataset.key || e.tagName.toLowerCase(),
+            style.outlineStyle !== 'none' ? parseFloat(style.outlineWidth) : 0]"""
+        start = driver.execute_script(focused)
+        page.expect(start and start[0] == "textarea", f"the terminal is not focused but {start}")
+        seen = []
+        for _ in range(40):
+            ActionChains(driver).send_keys(Keys.TAB).perform()
+            now = driver.execute_script(focused)
+            if now is None or now in seen:
+                break
+            seen.append(now)
+        names = [name for name, _ in seen]
+        keys = ["7", "8", "9", "Backspace", "4", "5", "6", "-", "1", "2", "3", "+", "y", "0", "n",
+                "Enter"]
+        expected = ["keyboard", *keys, "progress-csv", "progress-forget", "progress-more",
+                    "summary"]
+        page.expect(names == expected, f"Tab reached {names}, not {expected}")
+        unmarked = [name for name, width in seen if width < 2]
+        page.expect(not unmarked, f"without a focus ring: {unmarked}")
+        driver.execute_script("document.getElementById('progress-forget').focus()")
+        ActionChains(driver).send_keys(Keys.ENTER).perform()
+        now = driver.execute_script(focused)
+        page.expect(now and now[0] == "progress-forget-no" and now[1] >= 2,
+                    f"the confirmation focuses {now}")
+        ActionChains(driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+        now = driver.execute_script(focused)
+        page.expect(now and now[0] == "progress-forget-yes" and now[1] >= 2,
+                    f"Shift+Tab in the confirmation reaches {now}")
+        ActionChains(driver).send_keys(Keys.ESCAPE).perform()
+        now = driver.execute_script(focused)
+        page.expect(now and now[0] == "progress-forget" and
+                    not driver.find_element(By.ID, "progress-confirm").is_displayed() and
+                    len(table(page)) == 100, f"after Escape: {now}")
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
 def main():
@@ -458,7 +534,9 @@ def main():
     run = types.SimpleNamespace(base=base, site=site, screenshots=screenshots, gaps=[],
                                 loaded_empty=None, loaded_10000=None)
     scenarios = [rounds_kept, unfinished_rounds, split_output, two_tabs, chart_and_bound, forget,
-                 csv, unreadable, storage_refused, from_disk, widths]
+                 csv, unreadable, storage_refused, from_disk, widths, keyboard]
+    if sys.argv[3:]:  # scenarios named after the paths: those alone
+        scenarios = [scenario for scenario in scenarios if scenario.__name__ in sys.argv[3:]]
     try:
         driver = start_chromium(profile)
         try:
