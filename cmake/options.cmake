@@ -41,6 +41,15 @@ endif()
 if(EMSCRIPTEN)
   # The web build installs xterm.js with it.
   find_program(QUARFEL_NPM npm REQUIRED)
+  # The page's one glyph that not every system has, cut from a font of the system's with its
+  # notices. Emscripten's toolchain looks for files in its own sysroot; these are the system's.
+  find_program(QUARFEL_PYFTSUBSET pyftsubset REQUIRED)
+  find_file(QUARFEL_WIDE_FONT DroidSansFallbackFull.ttf PATHS /usr/share/fonts/truetype/droid
+            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  find_file(QUARFEL_WIDE_FONT_COPYRIGHT copyright PATHS /usr/share/doc/fonts-droid-fallback
+            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  find_file(QUARFEL_APACHE_LICENCE Apache-2.0 PATHS /usr/share/common-licenses
+            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 endif()
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)

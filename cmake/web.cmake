@@ -10,7 +10,7 @@ target_link_options(quarfel PRIVATE
   -sFILESYSTEM=0 -sEXPORTED_FUNCTIONS=_main,_malloc
   -sEXPORTED_RUNTIME_METHODS=ccall,setValue,allocateUTF8)
 set(web_dir ${CMAKE_CURRENT_BINARY_DIR}/web)
-# xterm.js as package-lock.json pins it, installed in the build tree.
+# xterm.js as package-lock.json pins it, with axe-core for the page's test, in the build tree.
 add_custom_command(OUTPUT ${web_dir}/npm.stamp
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/package.json
           ${CMAKE_CURRENT_SOURCE_DIR}/web/package-lock.json ${web_dir}
@@ -20,12 +20,25 @@ add_custom_command(OUTPUT ${web_dir}/npm.stamp
   DEPENDS web/package.json web/package-lock.json
   COMMENT "Installing xterm.js with npm ci")
 file(MAKE_DIRECTORY ${web_dir})
+# The one glyph that the page needs and not every system has, the full-width question mark, cut
+# from Debian's fonts-droid-fallback (Apache 2.0) by fonttools.
+set(wide_font ${web_dir}/wide.woff2)
+add_custom_command(OUTPUT ${wide_font}
+  COMMAND ${QUARFEL_PYFTSUBSET} ${QUARFEL_WIDE_FONT} --unicodes=U+FF1F --flavor=woff2
+          --no-hinting --output-file=${wide_font}
+  DEPENDS ${QUARFEL_WIDE_FONT}
+  COMMENT "Cutting the full-width question mark from ${QUARFEL_WIDE_FONT}")
 set(site ${CMAKE_CURRENT_BINARY_DIR}/site/index.html)
-add_custom_command(OUTPUT ${site}
+add_custom_command(OUTPUT ${site} ${CMAKE_CURRENT_BINARY_DIR}/site/sw.js
   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
           -DNODE_MODULES=${web_dir}/node_modules -DPROGRAM=$<TARGET_FILE:quarfel>
-          -DPAGE=${CMAKE_CURRENT_SOURCE_DIR}/web/page.js -DOUT=${site}
+          -DPAGE=${CMAKE_CURRENT_SOURCE_DIR}/web/page.js
+          -DPROGRESS=${CMAKE_CURRENT_SOURCE_DIR}/web/progress.js
+          -DWORKER=${CMAKE_CURRENT_SOURCE_DIR}/web/sw.js -DFONT=${wide_font}
+          -DFONT_COPYRIGHT=${QUARFEL_WIDE_FONT_COPYRIGHT}
+          -DFONT_LICENCE=${QUARFEL_APACHE_LICENCE} -DOUT=${site}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/web/site.cmake
-  DEPENDS quarfel web/index.html web/page.js web/site.cmake ${web_dir}/npm.stamp
+  DEPENDS quarfel web/index.html web/page.js web/progress.js web/sw.js web/site.cmake
+          ${wide_font} ${web_dir}/npm.stamp
   COMMENT "Writing the site, ${site}")
 add_custom_target(site ALL DEPENDS ${site})

@@ -1,11 +1,45 @@
-# Writes the site as one HTML file that opens from disk as well as from a server: the page
-# template with the terminal library, the program and the page's script written into it.
-# cmake -DTEMPLATE=web/index.html -DNODE_MODULES=... -DPROGRAM=quarfel.js -DPAGE=web/page.js -DOUT=site/index.html -P site.cmake
-foreach(name TEMPLATE NODE_MODULES PROGRAM PAGE OUT)
+# Writes the site: one HTML file that opens from disk as well as from a server, the page template
+# with the terminal library, the program, the page's scripts and its one-glyph font written into
+# it, and its Content-Security-Policy allowing those scripts by hash; beside it the service
+# worker, whose cache is named after the page.
+# cmake -DTEMPLATE=web/index.html -DNODE_MODULES=... -DPROGRAM=quarfel.js -DPAGE=web/page.js
+#       -DPROGRESS=web/progress.js -DWORKER=web/sw.js -DFONT=wide.woff2
+#       -DFONT_COPYRIGHT=copyright -DFONT_LICENCE=Apache-2.0 -DOUT=site/index.html -P site.cmake
+cmake_minimum_required(VERSION 3.21)
+
+foreach(name TEMPLATE NODE_MODULES PROGRAM PAGE PROGRESS WORKER FONT FONT_COPYRIGHT FONT_LICENCE
+        OUT)
   if(NOT DEFINED ${name})
     message(FATAL_ERROR "site.cmake needs -D${name}=")
   endif()
 endforeach()
+
+# Base64 of bytes given in hex, as data: URLs and script hashes take them.
+function(hex_to_base64 hex out)
+  set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
+  string(LENGTH "${hex}" length)
+  set(result "")
+  set(at 0)
+  while(at LESS length)
+    string(SUBSTRING "${hex}" ${at} 6 group)
+    string(LENGTH "${group}" digits)
+    string(SUBSTRING "${group}000000" 0 6 group)
+    math(EXPR value "0x${group}")
+    math(EXPR chars "${digits} / 2 + 1")
+    foreach(shift 18 12 6 0)
+      if(chars GREATER 0)
+        math(EXPR index "(${value} >> ${shift}) & 63")
+        string(SUBSTRING "${alphabet}" ${index} 1 char)
+        string(APPEND result "${char}")
+        math(EXPR chars "${chars} - 1")
+      else()
+        string(APPEND result "=")
+      endif()
+    endforeach()
+    math(EXPR at "${at} + 6")
+  endwhile()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
 
 file(READ "${TEMPLATE}" site)
 foreach(part
@@ -13,6 +47,7 @@ foreach(part
     "xterm.js=${NODE_MODULES}/@xterm/xterm/lib/xterm.js"
     "addon-fit.js=${NODE_MODULES}/@xterm/addon-fit/lib/addon-fit.js"
     "quarfel.js=${PROGRAM}"
+    "progress.js=${PROGRESS}"
     "page.js=${PAGE}")
   string(REGEX MATCH "^[^=]+" marker "${part}")
   string(REGEX REPLACE "^[^=]+=" "" file "${part}")
@@ -41,4 +76,65 @@ foreach(part
   endif()
   string(REPLACE "/*@${marker}@*/" "${text}" site "${site}")
 endforeach()
+
+# The full-width question mark of the continue prompt, for systems with no font that has it, with
+# the notice and licence that its font asks every copy to carry.
+file(READ "${FONT}" font HEX)
+hex_to_base64("${font}" font)
+file(READ "${FONT_COPYRIGHT}" copyright)
+if(NOT copyright MATCHES "\nCopyright: ([^\n]*)")
+  message(FATAL_ERROR "${FONT_COPYRIGHT} names no copyright holder")
+endif()
+set(copyright "${CMAKE_MATCH_1}")
+file(READ "${FONT_LICENCE}" licence)
+if(licence MATCHES "\\*/|</style")
+  message(FATAL_ERROR "${FONT_LICENCE} cannot go in a comment")
+endif()
+string(REPLACE "/*@wide-font@*/" "/*! The full-width question mark (U+FF1F) of Droid Sans Fallback,
+${copyright}, under the Apache License, Version 2.0:
+${licence}*/
+@font-face {
+  font-family: \"quarfel wide\";
+  src: url(data:font/woff2;base64,${font}) format(\"woff2\");
+  unicode-range: U+FF1F;
+}" site "${site}")
+
+# An HTML parser reads every line end as a line feed, and hashes a script as it has read it.
+string(REPLACE "\r\n" "\n" site "${site}")
+string(REPLACE "\r" "\n" site "${site}")
+
+# Every inline script, allowed by its hash and nothing else.
+set(hashes "")
+set(rest "${site}")
+while(TRUE)
+  string(FIND "${rest}" "<script" open)
+  if(open EQUAL -1)
+    break()
+  endif()
+  string(SUBSTRING "${rest}" ${open} -1 rest)
+  string(FIND "${rest}" ">" body)
+  string(FIND "${rest}" "</script" close)
+  if(body EQUAL -1 OR close LESS body)
+    message(FATAL_ERROR "${TEMPLATE}: a script without its end")
+  endif()
+  math(EXPR body "${body} + 1")
+  math(EXPR length "${close} - ${body}")
+  string(SUBSTRING "${rest}" ${body} ${length} script)
+  string(SHA256 digest "${script}")
+  hex_to_base64("${digest}" digest)
+  string(APPEND hashes " 'sha256-${digest}'")
+  string(SUBSTRING "${rest}" ${close} -1 rest)
+endwhile()
+# The program fetches its WebAssembly from the data: URL inside it (Emscripten's loader).
+string(REPLACE "/*@csp@*/" "default-src 'none'; script-src${hashes} 'wasm-unsafe-eval'; \
+connect-src data:; style-src 'unsafe-inline'; font-src data:; img-src data:; manifest-src data:; \
+worker-src 'self'; base-uri 'none'; form-action 'none'" site "${site}")
 file(WRITE "${OUT}" "${site}")
+
+# A new page changes the worker's cache name, and so the worker, which the browser then updates.
+string(SHA256 site_hash "${site}")
+string(SUBSTRING "${site_hash}" 0 16 site_hash)
+file(READ "${WORKER}" worker)
+string(REPLACE "/*@site-hash@*/" "${site_hash}" worker "${worker}")
+get_filename_component(out_dir "${OUT}" DIRECTORY)
+file(WRITE "${out_dir}/sw.js" "${worker}")

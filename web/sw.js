@@ -1,0 +1,36 @@
+// Keeps a copy of the site so that the game loads without the network, whatever options the
+// address holds. The cache's name carries a hash of the site: a new site changes this file, the
+// browser installs it as a new worker, which fills a new cache, and the old one goes at activation.
+'use strict';
+
+const cacheName = 'quarfel-/*@site-hash@*/';
+const site = ['./', 'index.html'];
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(cacheName)
+    .then((cache) => cache.addAll(site.map((url) => new Request(url, { cache: 'reload' }))))
+    .then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names
+      .filter((name) => name.startsWith('quarfel-') && name !== cacheName)
+      .map((name) => caches.delete(name))))
+    // The page is asked for while the worker starts, not after.
+    .then(() => self.registration.navigationPreload?.enable())
+    .then(() => self.clients.claim()));
+});
+
+// The network first, so that a player online gets the newest site; the copy when it fails.
+self.addEventListener('fetch', (event) => {
+  if (event.request.method !== 'GET') return;
+  event.respondWith((async () => {
+    try {
+      return (await event.preloadResponse) || await fetch(event.request);
+    } catch {
+      const cache = await caches.open(cacheName);
+      return (await cache.match(event.request, { ignoreSearch: true })) || Response.error();
+    }
+  })());
+});
