@@ -15,6 +15,7 @@
 //   Each answer and each continue reply is its own line: the rest of the line is dropped, a bad
 //   answer costs only its own problem, and a line may end in CR LF.
 //   Once output is closed the run ends with status 0, rather than by SIGPIPE or playing on.
+//   On 32-bit Linux the calendar is a 64-bit time_t: the seed still varies after January 2038.
 #include <cstdint>
 
 #include "console.h"
