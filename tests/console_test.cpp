@@ -338,7 +338,7 @@ TEST(ConsoleCalendar, ReadsTheSystemTimeInSeconds) {
 }
 
 // A 32-bit time_t ends in January 2038: time() then fails, and every game would draw the same
-// problems. 32-bit builds ask glibc for a 64-bit one (CMakeLists.txt).
+// problems. 32-bit builds ask glibc for a 64-bit one (cmake/hardening.cmake).
 TEST(ConsoleCalendar, SystemTimeRunsPast2038) {
     EXPECT_GE(sizeof(std::time_t), 8u);
 }
