@@ -378,10 +378,6 @@ const Progress = (() => {
       typed = false;
     }),
     gameEnded: guard(newGame),
-    // Gives back the text, so that it can wrap the write of it to the terminal.
-    output(text) {
-      guard(read)(text);
-      return text;
-    },
+    output: guard(read),
   };
 })();
