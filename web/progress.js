@@ -290,8 +290,8 @@ const Progress = (() => {
     const more = Math.min(PAGE, last);
     ui.more.textContent = `Show ${more} older round${more === 1 ? '' : 's'}`;
     // A table wider than the screen scrolls in its box, which then takes the keyboard too.
-    ui.rows.toggleAttribute('tabindex', ui.rows.scrollWidth > ui.rows.clientWidth);
-    if (ui.rows.hasAttribute('tabindex')) ui.rows.tabIndex = 0;
+    if (ui.rows.scrollWidth > ui.rows.clientWidth) ui.rows.tabIndex = 0;
+    else ui.rows.removeAttribute('tabindex');
   }
 
   function render() {
@@ -378,10 +378,6 @@ const Progress = (() => {
       typed = false;
     }),
     gameEnded: guard(newGame),
-    // Gives back the text, so that it can wrap the write of it to the terminal.
-    output(text) {
-      guard(read)(text);
-      return text;
-    },
+    output: guard(read),
   };
 })();

@@ -4,11 +4,13 @@
 'use strict';
 
 const cacheName = 'quarfel-/*@site-hash@*/';
-const site = ['./', 'index.html'];
+// The site is this one page: offline, every address of it gets the page, its folder's too,
+// which some servers do not map to index.html.
+const page = 'index.html';
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(cacheName)
-    .then((cache) => cache.addAll(site.map((url) => new Request(url, { cache: 'reload' }))))
+    .then((cache) => cache.add(new Request(page, { cache: 'reload' })))
     .then(() => self.skipWaiting()));
 });
 
@@ -29,8 +31,8 @@ self.addEventListener('fetch', (event) => {
     try {
       return (await event.preloadResponse) || await fetch(event.request);
     } catch {
-      const cache = await caches.open(cacheName);
-      return (await cache.match(event.request, { ignoreSearch: true })) || Response.error();
+      const copy = event.request.mode === 'navigate' && await caches.match(page, { cacheName });
+      return copy || Response.error();
     }
   })());
 });

@@ -248,7 +248,7 @@ def play_round(page, first_index, plan, report, gaps, screenshot_at=None, screen
         if offset == screenshot_at:
             page.wait_for(lambda lines, problems: problems > first_index + offset,
                           f"problem {first_index + offset + 1}")
-            save_screenshot(page.driver, screenshot)
+            page.driver.save_screenshot(screenshot)
         gaps.append(answer_problem(page, first_index + offset, wait, right, edit))
     lines = page.wait_for(lambda now, problems: now[-1] == CONTINUE and now, "the report")
     page.expect(lines[-len(report) - 1:] == [""] + report, "report")
@@ -283,7 +283,7 @@ def whole_game(driver, run):
     plan = [(0.3, True, False), (1.1, True, False), (0.25, True, False), (1.6, True, False),
             (0.9, True, False)]
     play_round(page, 5, plan, round_report(5, 0, 100, "king"), run.gaps)
-    save_screenshot(driver, run.shots["report, 1280x800"])
+    driver.save_screenshot(run.shots["report, 1280x800"])
     page.type("n", Keys.ENTER)
     page.game_over()
     # The focused New game button takes Enter.
@@ -383,7 +383,6 @@ def from_disk(driver, run):
     answer_problem(page, 0, 0.1, True)
 
 
-
 def keyboard(driver, run):
     """Keys reach the game and Tab does not: Tab and Shift+Tab leave the terminal, every control
     shows its focus, and the key-to-paint times of 60 keys are taken."""
@@ -470,7 +469,7 @@ def phone(driver, run):
         page.wait_for(lambda lines, problems: problems == 1 and header in lines,
                       "the round's header on one row")
         run.tap_gaps.append(answer_problem(page, 0, 0.3, True, by=page.tap))
-        save_screenshot(driver, run.shots["mid-round, 360x740"])
+        driver.save_screenshot(run.shots["mid-round, 360x740"])
         check_axe(page, run, "the phone in mid-round")
         run.tap_gaps.append(answer_problem(page, 1, 0.6, False, edit=True, by=page.tap))
         page.last_line_is(CONTINUE)
@@ -480,7 +479,7 @@ def phone(driver, run):
           return [cursor.top, cursor.bottom, keypad.top, keypad.bottom];""")
         page.expect(typed[0] >= 0 and typed[1] <= typed[2] and typed[3] <= 740,
                     f"the typed line is hidden: cursor and keypad at {typed}")
-        save_screenshot(driver, run.shots["report, 360x740"])
+        driver.save_screenshot(run.shots["report, 360x740"])
         page.tap("n", Keys.ENTER)
         over = wait_until(driver, "return document.getElementById('over').textContent", "game over")
         page.expect(over == "Game over.", "no game over message")
@@ -688,10 +687,6 @@ def screen(driver, width, height, mobile=False):
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
         "width": width, "height": height, "deviceScaleFactor": 2 if mobile else 1,
         "mobile": mobile})
-
-
-def save_screenshot(driver, path):
-    driver.save_screenshot(path)
 
 
 def check_axe(page, run, where):
