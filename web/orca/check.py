@@ -1,0 +1,112 @@
+#!/usr/bin/python3
+"""Checks what reached the synthesiser over the round drive.py played, against the page's own
+transcript: each line once, to its end, in the page's order; every problem with its operator;
+the operator question with both choices; each time as one decimal number; the end of the game.
+Prints what the synthesiser received, quoted, then one line a check; exit status 1 if any fails.
+
+    /usr/bin/python3 web/orca/check.py OUT_DIR"""
+import html
+import json
+import os
+import re
+import sys
+import unicodedata
+
+OUT = sys.argv[1]
+
+
+def plain(ssml):
+    """The words of Orca's SSML, without its word marks."""
+    return html.unescape(re.sub(r'<[^>]*>', '', ssml))
+
+
+def norm(text):
+    # speech-dispatcher's input is NFKC-normalised (the full-width question mark becomes '?').
+    return ' '.join(unicodedata.normalize('NFKC', text).split())
+
+
+def utterances(log):
+    """Each message in the order it reached the synthesiser: the text Orca sent, the text after
+    speech-dispatcher's symbol handling, and whether the synthesiser ended it (END) or was
+    stopped (STOP)."""
+    said = []
+    for m in re.finditer(r'speechd:\s+(before|after): \|(.*?)\|\n'
+                         r'|while speaking: \|70([23]) (?:END|STOP)', log, re.S):
+        if m[1] == 'before':
+            said.append({'sent': plain(m[2]), 'synth': None, 'end': None})
+        elif m[1] == 'after':
+            said[-1]['synth'] = plain(m[2])
+        elif said and said[-1]['end'] is None:
+            said[-1]['end'] = 'END' if m[3] == '2' else 'STOP'
+    return said
+
+
+def main():
+    with open(os.path.join(OUT, 'page.json')) as f:
+        page = json.load(f)
+    with open(os.path.join(OUT, 'speechd', 'speech-dispatcher.log'), 'rb') as f:
+        # From the moment the page was asked for: what came before is the browser's own start.
+        f.seek(page['log_from'])
+        said = utterances(f.read(page['log_to'] - page['log_from']).decode('utf-8', 'replace'))
+
+    print('What the synthesiser received over the round (after speech-dispatcher\'s symbol '
+          'handling), in order:')
+    for u in said:
+        sent = '' if norm(u['sent']) == norm(u['synth']) else f'  (Orca sent {u["sent"]!r})'
+        print(f'  {u["synth"]!r}{sent}{"" if u["end"] == "END" else "  " + str(u["end"])}')
+    print()
+
+    lines = [line for piece in page['pieces'] for line in piece if line.strip()] + [page['over']]
+    failed = []
+
+    def check(ok, what):
+        print(('PASS ' if ok else 'FAIL ') + what)
+        if not ok:
+            failed.append(what)
+
+    def heard(line):
+        """(utterance index, offset) of each time the line reached the synthesiser whole, as
+        all of an utterance or as whole words of one."""
+        pattern = re.compile(r'(?:^|(?<= ))' + re.escape(norm(line)) + r'(?= |$)')
+        return [(i, m.start()) for i, u in enumerate(said)
+                for m in pattern.finditer(norm(u['sent']))]
+
+    first = []  # (where the line was first heard, the line)
+    for line in lines:
+        at = heard(line)
+        ended = [said[i]['end'] for i, _ in at]
+        check(len(at) == 1 and ended == ['END'],
+              f'heard once, to its end: {line!r} ({len(at)} time(s), {ended})')
+        first += [(at[0], line)] if at else []
+    in_order = first == sorted(first)
+    check(in_order, "heard in the page's order" +
+          ('' if in_order else f': heard as {[line for _, line in sorted(first)]!r}'))
+
+    def synth(line):
+        return [said[i]['synth'] for i, _ in heard(line)]
+
+    problems = [a['problem'] for a in page['answers']]
+    for problem in problems:
+        got = synth(problem)
+        check(any(re.search(r'[-+\u2212]|plus|minus', s) for s in got),
+              f'problem {problem!r} with its operator: {got!r}')
+    question = [line for line in lines if line.startswith('Please select operator')]
+    got = [s for line in question for s in synth(line)]
+    check(bool(question) and any(re.search(r'(\+|plus).*(-|\u2212|minus)', s) for s in got),
+          f'operator question with both choices: {got!r}')
+    timed = [line for line in lines if line.startswith('Time used')]
+    check(len(timed) == len(problems) == 2, f'a time for each of the 2 answers: {timed!r}')
+    for line in timed:
+        whole, part = re.search(r'(\d+)(?:\.| point )(\d+)', line).groups()
+        got = synth(line)
+        check(any(re.search(rf'\b{whole}(\.| point ){part}\b', s) for s in got),
+              f'time {whole}.{part} as one number: {got!r}')
+    check(page['over'] == 'Game over.', f'the end of the game on the page: {page["over"]!r}')
+
+    print(f'\nscreen reader: {len(failed)} check(s) failed' +
+          (f'; first: {failed[0]}' if failed else ''))
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
