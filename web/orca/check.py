@@ -56,7 +56,7 @@ def main():
         print(f'  {u["synth"]!r}{sent}{"" if u["end"] == "END" else "  " + str(u["end"])}')
     print()
 
-    lines = [line for piece in page['pieces'] for line in piece if line.strip()] + [page['over']]
+    lines = [line for piece in page['pieces'] for line in piece] + [page['over']]
     failed = []
 
     def check(ok, what):

@@ -15,6 +15,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import threading
@@ -28,6 +29,7 @@ ORCA_LOG = os.path.join(OUT, 'orca.log')
 SPEECHD_LOG = os.path.join(OUT, 'speechd', 'speech-dispatcher.log')
 PRIVATE = os.path.join(OUT, 'private')  # home, runtime folder, browser profile; removed at the end
 started = []  # (name, Popen), ended in reverse order
+told_to_end = set()
 
 
 def note(text):
@@ -39,6 +41,12 @@ def start(name, argv, **options):
     process = subprocess.Popen(argv, stdout=log, stderr=subprocess.STDOUT, **options)
     started.append((name, process))
     return process
+
+
+def tell_to_end(process):
+    if process.pid not in told_to_end:
+        told_to_end.add(process.pid)
+        process.terminate()
 
 
 def wait_for(what, test, timeout):
@@ -132,12 +140,9 @@ def start_display():
 
 PAGE_LINES = """
 const spoken = document.getElementById('spoken');
-// One line a piece of text, whether a piece holds its lines as elements or as text.
-const lines = (piece) => piece.children.length
-  ? Array.from(piece.children, (line) => line.textContent)
-  : piece.textContent.split('\\n');
 return {
-  pieces: Array.from(spoken.children, lines),
+  // The lines as rendered, whether a piece breaks them by elements or by its white-space.
+  pieces: Array.from(spoken.children, (piece) => piece.innerText.split('\\n').filter((l) => l.trim())),
   over: document.getElementById('over').textContent,
   focus: document.activeElement.id || document.activeElement.tagName,
 };
@@ -147,7 +152,7 @@ return {
 def problem(driver):
     """The problem waiting for an answer, as the page's transcript gives it, and its result."""
     pieces = driver.execute_script(PAGE_LINES)['pieces']
-    last = [line for line in pieces[-1] if line.strip()][-1]
+    last = pieces[-1][-1]
     m = re.search(r'(\d+)\s*(\+|-|plus|minus)\s*(\d+)', last)
     if not m:
         raise RuntimeError(f'no problem in {last!r}')
@@ -155,7 +160,7 @@ def problem(driver):
     return last, a + b if op in ('+', 'plus') else a - b
 
 
-def play(url):
+def play(url, orca):
     options = webdriver.ChromeOptions()
     options.binary_location = '/usr/bin/chromium'
     for arg in ['--force-renderer-accessibility', '--no-sandbox', '--disable-gpu',
@@ -196,6 +201,9 @@ def play(url):
             json.dump(page, f, indent=1)
         driver.save_screenshot(os.path.join(OUT, 'end.png'))
     finally:
+        # Orca runs its signal handlers between accessibility events only, and Chromium makes
+        # some as it closes: Orca is told to end first.
+        tell_to_end(orca)
         driver.quit()
 
 
@@ -211,21 +219,28 @@ def main():
                                     '--config-dir', speechd,
                                     '--log-dir', os.path.dirname(SPEECHD_LOG)])
         wait_for('speech-dispatcher', lambda: 'waiting for clients' in text_of(SPEECHD_LOG), 30)
-        start('orca', ['orca', '--replace', '--debug-file', ORCA_LOG])
-        wait_for('Orca', lambda: "SPEECH OUTPUT: 'Screen reader on.'" in text_of(ORCA_LOG), 60)
+        orca = start('orca', ['orca', '--replace', '--debug-file', ORCA_LOG])
+        # Orca's first words ("Screen reader on.") reach speech-dispatcher when it is ready.
+        wait_for('Orca', lambda: 'Queueing message' in text_of(SPEECHD_LOG), 60)
         note('orca started')
         settle()
-        play(f'http://127.0.0.1:{server.server_address[1]}/index.html?numb=2')
+        play(f'http://127.0.0.1:{server.server_address[1]}/index.html?numb=2', orca)
         return 0
     finally:
         server.shutdown()
         for name, process in reversed(started):
-            process.terminate()
+            tell_to_end(process)
             try:
-                process.wait(10)
+                process.wait(5)
             except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+                # Orca writes where each of its threads was into its log on SIGABRT.
+                note(f'{name} still running 5 s after SIGTERM')
+                process.send_signal(signal.SIGABRT)
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
             note(f'{name} ended ({process.returncode})')
         shutil.rmtree(PRIVATE, ignore_errors=True)
 
