@@ -19,17 +19,18 @@ self.addEventListener('activate', (event) => {
     .then((names) => Promise.all(names
       .filter((name) => name.startsWith('quarfel-') && name !== cacheName)
       .map((name) => caches.delete(name))))
-    // The page is asked for while the worker starts, not after.
-    .then(() => self.registration.navigationPreload?.enable())
+    // An earlier worker of this site turned navigation preload on; it stays on until turned off.
+    .then(() => self.registration.navigationPreload?.disable())
     .then(() => self.clients.claim()));
 });
 
 // The network first, so that a player online gets the newest site; the copy when it fails.
+// No navigation preload: with it, Firefox shows its own error page offline instead of the copy.
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
   event.respondWith((async () => {
     try {
-      return (await event.preloadResponse) || await fetch(event.request);
+      return await fetch(event.request);
     } catch {
       const copy = event.request.mode === 'navigate' && await caches.match(page, { cacheName });
       return copy || Response.error();
