@@ -29,14 +29,18 @@
   const KEPT = 20000;
 
   // Appends text as the console shows it, with a break allowed after each comma and "=" and
-  // before an operator that follows a digit; the text itself is never changed.
+  // before an operator that follows a digit; the text itself is never changed. Two pieces meet
+  // with a break too, unless that would split a number.
+  let lastShown = '\n';
   const show = (text) => {
     if (!text) return;
     const pieces = document.createDocumentFragment();
+    if (!/\d/.test(lastShown) || !/\d/.test(text[0])) pieces.append(document.createElement('wbr'));
     for (const part of text.split(/(?<=[,=])|(?<=\d)(?=[+-])/)) {
-      if (pieces.lastChild) pieces.append(document.createElement('wbr'));
+      if (pieces.lastChild?.nodeType === Node.TEXT_NODE) pieces.append(document.createElement('wbr'));
       pieces.append(part);
     }
+    lastShown = text[text.length - 1];
     output.append(pieces);
     let extra = output.childNodes.length - KEPT;
     while (extra-- > 0) output.firstChild.remove();
@@ -183,6 +187,7 @@
   function play() {
     Progress.gameStarted();
     output.replaceChildren();
+    lastShown = '\n';
     spoken.replaceChildren();
     question.textContent = '';
     unsaid = '';
@@ -287,7 +292,6 @@
   }
 
   const live = () => game && !game.ended;
-  // Sends the field's text up to the caret's line end as the line; the rest stays.
   const enter = () => {
     const text = answer.value;
     answer.value = '';
@@ -357,7 +361,8 @@
       let from = answer.selectionStart ?? answer.value.length;
       const to = answer.selectionEnd ?? from;
       if (key === 'Backspace') {
-        if (from === to && from > 0) from = from - (/[\udc00-\udfff]/.test(answer.value[from - 1]) ? 2 : 1);
+        // One character back, both halves of a surrogate pair if it is one.
+        if (from === to && from > 0) from -= /[\udc00-\udfff]/.test(answer.value[from - 1]) ? 2 : 1;
         answer.setRangeText('', from, to, 'end');
       } else {
         answer.setRangeText(key, from, to, 'end');
