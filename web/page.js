@@ -259,7 +259,6 @@
       question.textContent = '';
       over.textContent = 'Game over.';
       keypad.classList.add('over');
-      again.hidden = false;
       if (!run.read && options.length) {
         // Playing the same options again would only stop again.
         plain.href = location.pathname + location.hash;
@@ -267,6 +266,7 @@
         plain.focus();
         nameRefused(options);
       } else {
+        again.hidden = false;
         again.focus();
       }
     };
@@ -375,7 +375,8 @@
     if (!key) return;
     stir();
     if (key === 'new') {
-      play();
+      if (refused.hidden) play();
+      else plain.click();
     } else if (key === 'Enter') {
       enter();
     } else {
