@@ -129,8 +129,17 @@
     piece.textContent = lines.join('\n');
     spoken.append(piece);
     while (spoken.childElementCount > 500) spoken.firstElementChild.remove();
-    question.textContent = lines[lines.length - 1];
+    setQuestion(lines[lines.length - 1]);
   };
+
+  // The field's description is the question waiting, for a player who comes back to it. Orca
+  // speaks a focused field's new description, which would say the question twice, so the field
+  // has none while it keeps the focus, and gets it back when the focus leaves.
+  const setQuestion = (text) => {
+    if (document.activeElement === answer) answer.removeAttribute('aria-describedby');
+    question.textContent = text;
+  };
+  answer.addEventListener('blur', () => answer.setAttribute('aria-describedby', 'question'));
 
   // Every decoded piece of the program's output passes through here: to the screen, the words
   // and the Progress section, which reads each round's header and report from it.
@@ -205,7 +214,7 @@
     output.replaceChildren();
     lastShown = '\n';
     spoken.replaceChildren();
-    question.textContent = '';
+    setQuestion('');
     unsaid = '';
     over.textContent = '';
     again.hidden = true;
@@ -256,7 +265,7 @@
       say();
       Progress.gameEnded();
       answer.hidden = true;
-      question.textContent = '';
+      setQuestion('');
       over.textContent = 'Game over.';
       keypad.classList.add('over');
       if (!run.read && options.length) {
