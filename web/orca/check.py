@@ -72,12 +72,17 @@ def main():
                 for m in pattern.finditer(norm(u['sent']))]
 
     first = []  # (where the line was first heard, the line)
+    run_on = []  # lines said straight into the next with no pause
     for line in lines:
         at = heard(line)
         ended = [said[i]['end'] for i, _ in at]
         check(len(at) == 1 and ended == ['END'],
               f'heard once, to its end: {line!r} ({len(at)} time(s), {ended})')
         first += [(at[0], line)] if at else []
+        # speech-dispatcher makes a line break a space: only punctuation makes the voice pause.
+        run_on += [line for i, offset in at if offset + len(norm(line)) < len(norm(said[i]['sent']))
+                   and norm(line)[-1] not in '.?!:;,']
+    check(not run_on, f'each line ends before the next begins: {run_on!r} run into the next')
     in_order = first == sorted(first)
     check(in_order, "heard in the page's order" +
           ('' if in_order else f': heard as {[line for _, line in sorted(first)]!r}'))
@@ -97,10 +102,11 @@ def main():
     timed = [line for line in lines if line.startswith('Time used')]
     check(len(timed) == len(problems) == 2, f'a time for each of the 2 answers: {timed!r}')
     for line in timed:
-        whole, part = re.search(r'(\d+)(?:\.| point )(\d+)', line).groups()
+        # "5.51", "5 point 51" or "5 point 5 1", as the page words it, must reach it so.
+        whole, point, part = re.search(r'(\d+)(\.| point )(\d(?: ?\d)*)', line).groups()
         got = synth(line)
-        check(any(re.search(rf'\b{whole}(\.| point ){part}\b', s) for s in got),
-              f'time {whole}.{part} as one number: {got!r}')
+        check(any(re.search(rf'\b{whole}{point}{part}\b', s) for s in got),
+              f'time {whole}{point}{part} as one number: {got!r}')
     check(page['over'] == 'Game over.', f'the end of the game on the page: {page["over"]!r}')
 
     print(f'\nscreen reader: {len(failed)} check(s) failed' +
