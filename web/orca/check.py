@@ -26,9 +26,10 @@ def norm(text):
 
 
 def utterances(log):
-    """Each message in the order it reached the synthesiser: the text Orca sent, the text after
-    speech-dispatcher's symbol handling, and whether the synthesiser ended it (END) or was
-    stopped (STOP)."""
+    """Each message in the order it reached the synthesiser: the text Orca sent; the text after
+    speech-dispatcher's symbol handling, whole and word by word, each word with the place in
+    the text sent that Orca's mark before it gives; and whether the synthesiser ended it (END)
+    or was stopped (STOP)."""
     said = []
     for m in re.finditer(r'speechd:\s+(before|after): \|(.*?)\|\n'
                          r'|while speaking: \|70([23]) (?:END|STOP)', log, re.S):
@@ -36,6 +37,8 @@ def utterances(log):
             said.append({'sent': plain(m[2]), 'synth': None, 'end': None})
         elif m[1] == 'after':
             said[-1]['synth'] = plain(m[2])
+            said[-1]['words'] = [(int(at), html.unescape(word)) for at, word in
+                                 re.findall(r'<mark name="(\d+):\d+"/>([^<]*)', m[2])]
         elif said and said[-1]['end'] is None:
             said[-1]['end'] = 'END' if m[3] == '2' else 'STOP'
     return said
@@ -65,30 +68,34 @@ def main():
             failed.append(what)
 
     def heard(line):
-        """(utterance index, offset) of each time the line reached the synthesiser whole, as
-        all of an utterance or as whole words of one."""
-        pattern = re.compile(r'(?:^|(?<= ))' + re.escape(norm(line)) + r'(?= |$)')
-        return [(i, m.start()) for i, u in enumerate(said)
-                for m in pattern.finditer(norm(u['sent']))]
+        """(utterance, start, end) of each time the line reached the synthesiser whole, as all
+        of an utterance or as whole words of one."""
+        words = unicodedata.normalize('NFKC', line).split()
+        pattern = re.compile(r'(?<!\S)' + r'\s+'.join(map(re.escape, words)) + r'(?!\S)')
+        return [(i, m.start(), m.end()) for i, u in enumerate(said)
+                for m in pattern.finditer(u['sent'])]
+
+    def synth(line):
+        """What the synthesiser received of the line, each time it was heard."""
+        return [' '.join(word.strip() for at, word in said[i]['words'] if start <= at < end)
+                for i, start, end in heard(line)]
 
     first = []  # (where the line was first heard, the line)
     run_on = []  # lines said straight into the next with no pause
     for line in lines:
         at = heard(line)
-        ended = [said[i]['end'] for i, _ in at]
+        ended = [said[i]['end'] for i, _, _ in at]
         check(len(at) == 1 and ended == ['END'],
               f'heard once, to its end: {line!r} ({len(at)} time(s), {ended})')
         first += [(at[0], line)] if at else []
         # speech-dispatcher makes a line break a space: only punctuation makes the voice pause.
-        run_on += [line for i, offset in at if offset + len(norm(line)) < len(norm(said[i]['sent']))
-                   and norm(line)[-1] not in '.?!:;,']
-    check(not run_on, f'each line ends before the next begins: {run_on!r} run into the next')
+        run_on += [line for (i, _, end), got in zip(at, synth(line))
+                   if said[i]['sent'][end:].strip() and not re.search(r'[.?!:;,]$', got)]
+    check(not run_on, 'each line ends in a pause before the next' +
+          (f': {run_on!r} run on' if run_on else ''))
     in_order = first == sorted(first)
     check(in_order, "heard in the page's order" +
           ('' if in_order else f': heard as {[line for _, line in sorted(first)]!r}'))
-
-    def synth(line):
-        return [said[i]['synth'] for i, _ in heard(line)]
 
     problems = [a['problem'] for a in page['answers']]
     for problem in problems:

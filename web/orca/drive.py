@@ -4,11 +4,11 @@ each key a real X key press (xdotool). Leaves in OUT_DIR what check.py reads: Or
 (orca.log), speech-dispatcher's log (speechd/speech-dispatcher.log) and the page's own
 transcript (page.json).
 
-    dbus-run-session -- /usr/bin/python3 web/orca/drive.py SITE_DIR OUT_DIR
+    /usr/bin/python3 web/orca/drive.py SITE_DIR OUT_DIR
 
-Run it in a D-Bus session of its own (.ci/orca does, in a PID namespace of its own too): Orca
-and Chromium find each other on that session's accessibility bus. Every process it starts is
-ended when it ends."""
+Orca and Chromium find each other on the accessibility bus of a D-Bus session of the run's own.
+Every process it starts is ended when it ends; .ci/orca runs it as the first process of a PID
+namespace too, so that the kernel ends whatever is left."""
 import functools
 import http.server
 import json
@@ -125,26 +125,26 @@ def serve(site):
     return server
 
 
-def start_display():
-    """Xvfb on the first free display: it writes the display's number to the pipe."""
+def started_on(name, argv):
+    """Starts a server that writes where it listens to the file descriptor at the end of argv,
+    and returns what it wrote: Xvfb its display's number, dbus-daemon its address."""
     read, write = os.pipe()
-    start('xvfb', ['Xvfb', '-displayfd', str(write), '-screen', '0', '1280x1024x24',
-                   '-nolisten', 'tcp'], pass_fds=(write,))
+    start(name, argv + [str(write)], pass_fds=(write,))
     os.close(write)
     with os.fdopen(read) as pipe:
-        number = pipe.readline().strip()
-    if not number:
-        raise RuntimeError('Xvfb did not start')
-    os.environ['DISPLAY'] = ':' + number
+        where = pipe.readline().strip()
+    if not where:
+        raise RuntimeError(f'{name} did not start')
+    return where
 
 
 PAGE_LINES = """
 const spoken = document.getElementById('spoken');
 return {
   // The lines as rendered, whether a piece breaks them by elements or by its white-space.
-  pieces: Array.from(spoken.children, (piece) => piece.innerText.split('\\n').filter((l) => l.trim())),
+  pieces: Array.from(spoken.children,
+                     (piece) => piece.innerText.split('\\n').filter((line) => line.trim())),
   over: document.getElementById('over').textContent,
-  focus: document.activeElement.id || document.activeElement.tagName,
 };
 """
 
@@ -212,7 +212,11 @@ def main():
     speechd = private_setup()
     server = serve(SITE)
     try:
-        start_display()
+        # The first free display, and a session bus of the run's own.
+        os.environ['DISPLAY'] = ':' + started_on(
+            'xvfb', ['Xvfb', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-displayfd'])
+        os.environ['DBUS_SESSION_BUS_ADDRESS'] = started_on(
+            'dbus', ['dbus-daemon', '--session', '--nofork', '--print-address'])
         note('display ' + os.environ['DISPLAY'])
         # Its own server, kept alive with no client, logging into OUT.
         start('speech-dispatcher', ['speech-dispatcher', '--run-single', '--timeout', '0',
@@ -246,4 +250,6 @@ def main():
 
 
 if __name__ == '__main__':
+    # Stopped from outside, it still ends what it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit('drive.py: SIGTERM'))
     sys.exit(main())
