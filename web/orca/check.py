@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Checks what reached the synthesiser over the round drive.py played, against the page's own
-transcript: each line once, to its end, in the page's order; every problem with its operator;
-the operator question with both choices; each time as one decimal number; the end of the game.
-Prints what the synthesiser received, quoted, then one line a check; exit status 1 if any fails.
+transcript: each line once, to its end, with a pause before the next, in the page's order; every
+problem with its operator; the operator question with both choices; each time as one decimal
+number; the end of the game. Prints what the synthesiser received, quoted, then one line a
+check; exit status 1 if any fails.
 
     /usr/bin/python3 web/orca/check.py OUT_DIR"""
 import html
@@ -80,22 +81,23 @@ def main():
         return [' '.join(word.strip() for at, word in said[i]['words'] if start <= at < end)
                 for i, start, end in heard(line)]
 
-    first = []  # (where the line was first heard, the line)
+    everywhere = []  # (where it was heard, the line), for each time a line was heard
     run_on = []  # lines said straight into the next with no pause
-    for line in lines:
+    for line in dict.fromkeys(lines):  # a line the page shows twice must be heard twice
         at = heard(line)
         ended = [said[i]['end'] for i, _, _ in at]
-        check(len(at) == 1 and ended == ['END'],
-              f'heard once, to its end: {line!r} ({len(at)} time(s), {ended})')
-        first += [(at[0], line)] if at else []
+        wanted = lines.count(line)
+        check(len(at) == wanted and ended == ['END'] * wanted,
+              f'heard {wanted} time(s), to its end: {line!r} ({len(at)} time(s), {ended})')
+        everywhere += [(where, line) for where in at]
         # speech-dispatcher makes a line break a space: only punctuation makes the voice pause.
         run_on += [line for (i, _, end), got in zip(at, synth(line))
                    if said[i]['sent'][end:].strip() and not re.search(r'[.?!:;,]$', got)]
     check(not run_on, 'each line ends in a pause before the next' +
           (f': {run_on!r} run on' if run_on else ''))
-    in_order = first == sorted(first)
-    check(in_order, "heard in the page's order" +
-          ('' if in_order else f': heard as {[line for _, line in sorted(first)]!r}'))
+    order = [line for _, line in sorted(everywhere)]
+    check(order == lines, "heard in the page's order" + ('' if order == lines else
+                                                         f': heard as {order!r}'))
 
     problems = [a['problem'] for a in page['answers']]
     for problem in problems:
