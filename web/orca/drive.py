@@ -174,6 +174,7 @@ def play(url, orca):
     driver = webdriver.Chrome(options=options, service=service)
     try:
         note('chromium started')
+        settle()  # Orca has said what it says of a new browser window
         log_from = os.path.getsize(SPEECHD_LOG)
         driver.get(url)
         wait_for('first question', lambda: driver.execute_script(PAGE_LINES)['pieces'], 30)
