@@ -38,6 +38,10 @@ if(CMAKE_CROSSCOMPILING AND DEFINED quarfel_qemu)
     set(CMAKE_CROSSCOMPILING_EMULATOR "${QUARFEL_QEMU}" -L /usr/${quarfel_triplet})
   endif()
 endif()
+if(QUARFEL_TESTS AND NOT CMAKE_CROSSCOMPILING)
+  # A native test runs the page's Progress reader (web/progress.js) on the program's output.
+  find_program(QUARFEL_NODE NAMES node nodejs REQUIRED DOC "Node.js, to run the page's reader")
+endif()
 if(EMSCRIPTEN)
   # The web build installs xterm.js with it.
   find_program(QUARFEL_NPM npm REQUIRED)
