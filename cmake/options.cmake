@@ -1,7 +1,8 @@
 # Every QUARFEL_* setting of the build, with its default, and what is derived from them; README.md
 # lists them in one table. The other modules read these and declare none of their own.
 
-option(QUARFEL_TESTS "Build the tests" ON)
+# Off, so that the program builds without GoogleTest; the presets and CI turn them on.
+option(QUARFEL_TESTS "Build the tests (needs GoogleTest and Node.js)" OFF)
 option(QUARFEL_WERROR "Treat compiler warnings as errors" OFF)
 option(QUARFEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QUARFEL_FUZZ "Build the libFuzzer target fuzz/play_fuzzer (needs clang)" OFF)
