@@ -16,8 +16,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -439,7 +441,10 @@ TEST(EndToEnd, AtATerminalATypoCostsOnlyItsOwnProblem) {
     int terminal;
     pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
     if (pid == 0) exec_program({"--numb", "4"});
-    ASSERT_GT(pid, 0);
+    // A chroot or container without /dev/pts has no pseudo-terminal to give.
+    int error = errno;
+    ASSERT_GT(pid, 0) << "forkpty could not open a pseudo-terminal: " << std::strerror(error)
+                      << " (errno " << error << ")";
     // The terminal echoes what is typed and ends its lines with CR LF; the CRs are dropped here.
     // With no `tail`, all until the program has gone and the terminal's output ends.
     auto shown_until = [&](std::string_view tail = {}) {
