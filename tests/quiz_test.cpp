@@ -95,8 +95,10 @@ TEST_F(QuizTest, ProblemLayouts) {
     EXPECT_EQ(take_output(),
               "       999999999999999999\n-                       0\n"
               "-------------------------\n=");
-    problem('x', 1, '+', 2);
-    EXPECT_EQ(take_output(), "");
+    for (char other : {'x', 'a'}) {
+        problem(other, 1, '+', 2);
+        EXPECT_EQ(take_output(), "") << other;
+    }
 }
 
 struct JudgeCase {
@@ -293,8 +295,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{"Yes\n12\n", 'y', "12"}, ReplyCase{"yep, more\n", 'y', none},
                       ReplyCase{"n\n", 'n', none}, ReplyCase{"n\r\n\n", 'n', ""},
                       ReplyCase{"N", 'n', none}, ReplyCase{"ok\ny\n", 'n', "y"},
-                      ReplyCase{" y\n", 'n', none}, ReplyCase{"", 'n', none},
-                      ReplyCase{"\xA3\xBF\n", 'n', none}, ReplyCase{"", 'n', none, {"\r", "y\n"}}));
+                      ReplyCase{" y\n", 'n', none}, ReplyCase{"z\n", 'n', none},
+                      ReplyCase{"", 'n', none}, ReplyCase{"\xA3\xBF\n", 'n', none},
+                      ReplyCase{"", 'n', none, {"\r", "y\n"}}));
 
 TEST_F(QuizTest, AdaptationTurnsOneDialInOrder) {
     struct Case {
