@@ -1,5 +1,6 @@
 # Every QUARFEL_* setting of the build, with its default, and what is derived from them; README.md
 # lists them in one table. The other modules read these and declare none of their own.
+# Variables of the build's own, not for the user to set, are lower-case: quarfel_*.
 
 # Off, so that the program builds without GoogleTest; the presets and CI turn them on.
 option(QUARFEL_TESTS "Build the tests (needs GoogleTest and Node.js)" OFF)
