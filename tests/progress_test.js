@@ -64,4 +64,4 @@ if (failed) {
   console.error(`The program's output:\n${output}`);
   process.exit(1);
 }
-console.log(`web/progress.js recorded the ${played.length} rounds played, read at once and in pieces`);
+console.log(`web/progress.js recorded the ${played.length} rounds played, at once and in pieces`);
