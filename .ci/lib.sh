@@ -54,6 +54,13 @@ python_sources() {
     grep -v '^web/' | sort -u
 }
 
+# The page's formatter and linter, as web/package-lock.json pins them, in web/node_modules.
+web_tools() {
+  command -v npm >/dev/null || install_missing npm
+  (cd web && npm ci --no-audit --no-fund >"$scratch/npm.log" 2>&1) ||
+    { cat "$scratch/npm.log"; fail "npm ci in web/"; }
+}
+
 # The native build with its tests, build/, as the tests stage makes it: for the stages that use
 # build/quarfel or the end-to-end driver. Brought up to date, or made when missing.
 native_build() {

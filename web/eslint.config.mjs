@@ -1,5 +1,5 @@
-// The page's scripts run in browsers, the service worker in its own scope; each script of the
-// page sees the names the others define at its top level.
+// The page's scripts run in browsers, the service worker in its own scope, the tests' scripts in
+// Node.js; each script of the page sees the names the others define at its top level.
 import js from '@eslint/js';
 import globals from 'globals';
 
@@ -21,6 +21,10 @@ export default [
   {
     files: ['sw.js'],
     languageOptions: { sourceType: 'script', globals: globals.serviceworker },
+  },
+  {
+    files: ['progress_test.js'],
+    languageOptions: { sourceType: 'commonjs', globals: globals.node },
   },
   {
     files: ['**/*.mjs'],

@@ -5,11 +5,20 @@
 
 const Progress = (() => {
   const KEY = 'quarfel-progress';
-  const ASIDE = 'quarfel-progress-unread';  // stored data this page could not read, kept as it was
+  const ASIDE = 'quarfel-progress-unread'; // stored data this page could not read, kept as it was
   const VERSION = 1;
   const LIMIT = 10000;
-  const COLUMNS = ['when', 'digits', 'operator', 'hard', 'problems', 'right', 'wrong', 'overtime',
-    'mark'];
+  const COLUMNS = [
+    'when',
+    'digits',
+    'operator',
+    'hard',
+    'problems',
+    'right',
+    'wrong',
+    'overtime',
+    'mark',
+  ];
   // The program's round header and report; a header follows the unechoed setup prompt on its line.
   const HEADER =
     /Level=(\d{1,10}),Operator=([+-]),Hard=(-?\d{1,10}),Disaplay=[hv],Number=(\d{1,10})$/;
@@ -23,31 +32,51 @@ const Progress = (() => {
 
   const $ = (id) => document.getElementById(id);
   const ui = {
-    section: $('progress'), kept: $('progress-kept'), notice: $('progress-notice'),
-    csv: $('progress-csv'), forget: $('progress-forget'), confirm: $('progress-confirm'),
-    forgetYes: $('progress-forget-yes'), forgetNo: $('progress-forget-no'),
-    summary: $('progress-summary'), chart: $('progress-chart'), key: $('progress-key'),
-    rows: $('progress-rows'), body: $('progress-body'), heading: $('progress-title'),
-    caption: $('progress-caption'), more: $('progress-more'),
+    section: $('progress'),
+    kept: $('progress-kept'),
+    notice: $('progress-notice'),
+    csv: $('progress-csv'),
+    forget: $('progress-forget'),
+    confirm: $('progress-confirm'),
+    forgetYes: $('progress-forget-yes'),
+    forgetNo: $('progress-forget-no'),
+    summary: $('progress-summary'),
+    chart: $('progress-chart'),
+    key: $('progress-key'),
+    rows: $('progress-rows'),
+    body: $('progress-body'),
+    heading: $('progress-title'),
+    caption: $('progress-caption'),
+    more: $('progress-more'),
   };
 
-  let storage = null;  // localStorage, or null where the browser refuses it
+  let storage = null; // localStorage, or null where the browser refuses it
   // [time in ms, digits, operator, hard, problems, right, wrong, overtime, mark], oldest first
   let rounds = [];
-  let shown = PAGE;  // rows of the table, newest first
+  let shown = PAGE; // rows of the table, newest first
 
   // What the game under way has shown: the unfinished line, the last lines, the round begun.
   let partial = '';
   let recent = [];
   let round = null;
-  let typed = true;  // false once end of input was sent: answers from then on are nobody's
+  let typed = true; // false once end of input was sent: answers from then on are nobody's
 
   const count = (value, least) => Number.isSafeInteger(value) && value >= least;
-  const valid = (row) => Array.isArray(row) && row.length === COLUMNS.length &&
-    Number.isFinite(row[0]) && Math.abs(row[0]) <= 8.64e15 && count(row[1], 1) &&
-    (row[2] === '+' || row[2] === '-') && count(row[3], -2147483648) && count(row[4], 1) &&
-    count(row[5], 0) && count(row[6], 0) && count(row[7], 0) &&
-    row[5] + row[6] + row[7] === row[4] && count(row[8], 0) && row[8] <= 100;
+  const valid = (row) =>
+    Array.isArray(row) &&
+    row.length === COLUMNS.length &&
+    Number.isFinite(row[0]) &&
+    Math.abs(row[0]) <= 8.64e15 &&
+    count(row[1], 1) &&
+    (row[2] === '+' || row[2] === '-') &&
+    count(row[3], -2147483648) &&
+    count(row[4], 1) &&
+    count(row[5], 0) &&
+    count(row[6], 0) &&
+    count(row[7], 0) &&
+    row[5] + row[6] + row[7] === row[4] &&
+    count(row[8], 0) &&
+    row[8] <= 100;
 
   function openStorage() {
     try {
@@ -73,8 +102,12 @@ const Progress = (() => {
     if (text === null) return [];
     try {
       const data = JSON.parse(text);
-      if (data && data.version === VERSION && Array.isArray(data.rounds) &&
-          data.rounds.every(valid)) {
+      if (
+        data &&
+        data.version === VERSION &&
+        Array.isArray(data.rounds) &&
+        data.rounds.every(valid)
+      ) {
         return data.rounds.slice(-LIMIT);
       }
     } catch {
@@ -86,12 +119,16 @@ const Progress = (() => {
     } catch {
       // Writing over data that could not be set aside would lose it.
       storage = null;
-      show('Progress kept earlier in this browser could not be read, and there is no room to ' +
-           'set it aside, so this page leaves it as it is and keeps nothing new.');
+      show(
+        'Progress kept earlier in this browser could not be read, and there is no room to ' +
+          'set it aside, so this page leaves it as it is and keeps nothing new.',
+      );
       return [];
     }
-    show('Progress kept earlier in this browser could not be read. It is set aside, and a new ' +
-         'record begins.');
+    show(
+      'Progress kept earlier in this browser could not be read. It is set aside, and a new ' +
+        'record begins.',
+    );
     return [];
   }
 
@@ -105,14 +142,16 @@ const Progress = (() => {
   }
 
   function record(row) {
-    if (storage) rounds = load();  // another tab of this page may have added rounds meanwhile
+    if (storage) rounds = load(); // another tab of this page may have added rounds meanwhile
     rounds = rounds.concat([row]).slice(-LIMIT);
     if (storage) {
       try {
         storage.setItem(KEY, JSON.stringify({ version: VERSION, rounds }));
       } catch {
-        show('This round could not be stored: the browser refused, perhaps for want of room. ' +
-             'It shows below until the page closes.');
+        show(
+          'This round could not be stored: the browser refused, perhaps for want of room. ' +
+            'It shows below until the page closes.',
+        );
       }
     }
     render();
@@ -137,8 +176,12 @@ const Progress = (() => {
   function line(text) {
     const header = HEADER.exec(text);
     if (header) {
-      round = { digits: Number(header[1]), operator: header[2], hard: Number(header[3]),
-        problems: Number(header[4]) };
+      round = {
+        digits: Number(header[1]),
+        operator: header[2],
+        hard: Number(header[3]),
+        problems: Number(header[4]),
+      };
       recent = [];
       return;
     }
@@ -149,8 +192,17 @@ const Progress = (() => {
     if (!score || recent.length < 5) return;
     const counts = COUNTS.exec(recent[2]);
     if (recent[0] !== REPORT[0] || recent[1] !== REPORT[1] || !counts || recent[3] !== '') return;
-    const row = [Date.now(), round.digits, round.operator, round.hard, round.problems,
-      Number(counts[1]), Number(counts[2]), Number(counts[3]), Number(score[1])];
+    const row = [
+      Date.now(),
+      round.digits,
+      round.operator,
+      round.hard,
+      round.problems,
+      Number(counts[1]),
+      Number(counts[2]),
+      Number(counts[3]),
+      Number(score[1]),
+    ];
     round = null;
     if (typed && valid(row)) record(row);
   }
@@ -175,8 +227,10 @@ const Progress = (() => {
   const two = (n) => String(n).padStart(2, '0');
   const local = (ms) => {
     const d = new Date(ms);
-    return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ` +
-      `${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`;
+    return (
+      `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ` +
+      `${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`
+    );
   };
   const thisYear = new Intl.DateTimeFormat(undefined, { month: 'short', day: 'numeric' });
   const otherYear = new Intl.DateTimeFormat(undefined, { dateStyle: 'medium' });
@@ -193,9 +247,8 @@ const Progress = (() => {
     const marks = rounds.map((row) => row[8]);
     const levels = rounds.map((row) => row[1]);
     const first = day(rounds[0][0]);
-    const played = rounds.length === 1
-      ? `1 round, on ${first}`
-      : `${rounds.length} rounds since ${first}`;
+    const played =
+      rounds.length === 1 ? `1 round, on ${first}` : `${rounds.length} rounds since ${first}`;
     return `${played}; best mark ${Math.max(...marks)}; highest level ${Math.max(...levels)}`;
   }
 
@@ -218,8 +271,17 @@ const Progress = (() => {
     const bottom = 24;
     const plotWidth = width - left - right;
     const plotHeight = height - top - bottom;
-    const svg = element('svg', { width, height, viewBox: `0 0 ${width} ${height}`, role: 'img',
-      'aria-labelledby': 'progress-summary' }, ui.chart);
+    const svg = element(
+      'svg',
+      {
+        width,
+        height,
+        viewBox: `0 0 ${width} ${height}`,
+        role: 'img',
+        'aria-labelledby': 'progress-summary',
+      },
+      ui.chart,
+    );
     const highest = Math.max(...rounds.map((row) => row[1]));
     const levelTop = Math.max(5, Math.ceil(highest / 5) * 5);
     const n = rounds.length;
@@ -232,18 +294,31 @@ const Progress = (() => {
     for (let step = 0; step <= 5; step += 1) {
       const at = format(y(step / 5));
       element('line', { x1: left, x2: width - right, y1: at, y2: at, class: 'chart-grid' }, svg);
-      element('text', { x: left - 5, y: at, class: 'chart-mark-scale' }, svg)
-        .textContent = String(step * 20);
-      element('text', { x: width - right + 5, y: at, class: 'chart-level-scale' }, svg)
-        .textContent = String((step * levelTop) / 5);
+      element('text', { x: left - 5, y: at, class: 'chart-mark-scale' }, svg).textContent = String(
+        step * 20,
+      );
+      element(
+        'text',
+        { x: width - right + 5, y: at, class: 'chart-level-scale' },
+        svg,
+      ).textContent = String((step * levelTop) / 5);
     }
-    const dates = n === 1 ? [[0, 'middle']] : [[0, 'start'], [n - 1, 'end']];
+    const dates =
+      n === 1
+        ? [[0, 'middle']]
+        : [
+            [0, 'start'],
+            [n - 1, 'end'],
+          ];
     for (const [i, anchor] of dates) {
       const attributes = { x: format(x(i)), y: height - 6, 'text-anchor': anchor };
       element('text', { ...attributes, class: 'chart-date' }, svg).textContent = day(rounds[i][0]);
     }
     // From about ten rounds a line joins the points; below that it would suggest a trend.
-    for (const [name, at] of [['mark', markY], ['level', levelY]]) {
+    for (const [name, at] of [
+      ['mark', markY],
+      ['level', levelY],
+    ]) {
       if (n >= 10) {
         const path = rounds.map((row, i) => `${i ? 'L' : 'M'}${format(x(i))} ${format(at(row))}`);
         element('path', { d: path.join(''), class: `chart-${name}-line` }, svg);
@@ -267,7 +342,10 @@ const Progress = (() => {
       time.dateTime = new Date(row[0]).toISOString();
       // A narrow column breaks the date, but never the time, from one line to the next.
       const date = new Date(row[0]).getFullYear() === year ? thisYear : otherYear;
-      for (const [format, gap] of [[date, ' '], [clock, '']]) {
+      for (const [format, gap] of [
+        [date, ' '],
+        [clock, ''],
+      ]) {
         const part = document.createElement('span');
         part.textContent = format.format(row[0]);
         time.append(part, gap);
@@ -330,45 +408,68 @@ const Progress = (() => {
   }
 
   // Every entry point is guarded: a fault here is logged, and the game goes on.
-  const guard = (action) => (...args) => {
-    try {
-      action(...args);
-    } catch (error) {
-      console.error('quarfel progress:', error);
-    }
-  };
+  const guard =
+    (action) =>
+    (...args) => {
+      try {
+        action(...args);
+      } catch (error) {
+        console.error('quarfel progress:', error);
+      }
+    };
 
   guard(() => {
     storage = openStorage();
     if (storage) rounds = load();
     if (!ui.section) return;
     ui.csv.addEventListener('click', guard(saveCsv));
-    ui.forget.addEventListener('click', guard(() => confirming(true)));
-    ui.forgetNo.addEventListener('click', guard(() => confirming(false)));
-    ui.forgetYes.addEventListener('click', guard(() => {
-      ui.confirm.hidden = true;
-      forget();
-      ui.heading.focus();
-    }));
-    ui.more.addEventListener('click', guard(() => {
-      shown += PAGE;
-      table();
-      if (ui.more.hidden) ui.heading.focus();
-    }));
-    ui.confirm.addEventListener('keydown', guard((event) => {
-      if (event.key === 'Escape') confirming(false);
-    }));
-    window.addEventListener('storage', guard((event) => {
-      if (storage && (event.key === KEY || event.key === null)) {
-        rounds = load();
-        render();
-      }
-    }));
+    ui.forget.addEventListener(
+      'click',
+      guard(() => confirming(true)),
+    );
+    ui.forgetNo.addEventListener(
+      'click',
+      guard(() => confirming(false)),
+    );
+    ui.forgetYes.addEventListener(
+      'click',
+      guard(() => {
+        ui.confirm.hidden = true;
+        forget();
+        ui.heading.focus();
+      }),
+    );
+    ui.more.addEventListener(
+      'click',
+      guard(() => {
+        shown += PAGE;
+        table();
+        if (ui.more.hidden) ui.heading.focus();
+      }),
+    );
+    ui.confirm.addEventListener(
+      'keydown',
+      guard((event) => {
+        if (event.key === 'Escape') confirming(false);
+      }),
+    );
+    window.addEventListener(
+      'storage',
+      guard((event) => {
+        if (storage && (event.key === KEY || event.key === null)) {
+          rounds = load();
+          render();
+        }
+      }),
+    );
     let width = 0;
-    window.addEventListener('resize', guard(() => {
-      if (ui.chart.clientWidth !== width) chart();
-      width = ui.chart.clientWidth;
-    }));
+    window.addEventListener(
+      'resize',
+      guard(() => {
+        if (ui.chart.clientWidth !== width) chart();
+        width = ui.chart.clientWidth;
+      }),
+    );
     render();
   })();
 

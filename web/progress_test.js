@@ -45,7 +45,10 @@ function recorded(chunks) {
 
 const pieces = (size) => output.match(new RegExp(`[^]{1,${size}}`, 'g'));
 let failed = false;
-for (const [name, chunks] of [['at once', [output]], ['in pieces of 7 characters', pieces(7)]]) {
+for (const [name, chunks] of [
+  ['at once', [output]],
+  ['in pieces of 7 characters', pieces(7)],
+]) {
   const rows = recorded(chunks);
   try {
     assert.deepStrictEqual(rows, played);
