@@ -21,7 +21,7 @@ const browser = await puppeteer.launch({
   headless: true,
   protocol: 'webDriverBiDi',
 });
-const page = (await browser.pages())[0] ?? await browser.newPage();
+const page = (await browser.pages())[0] ?? (await browser.newPage());
 const errors = [];
 page.on('console', (message) => {
   if (message.type() === 'error') errors.push(message.text());
@@ -30,7 +30,9 @@ page.on('pageerror', (error) => errors.push(String(error.message ?? error)));
 
 const ENTER = '\ue007';
 const operations = {
-  goto: async ({ url }) => { await page.goto(url, { waitUntil: 'load', timeout: 20000 }); },
+  goto: async ({ url }) => {
+    await page.goto(url, { waitUntil: 'load', timeout: 20000 });
+  },
   run: ({ script }) => page.evaluate(script),
   keys: async ({ keys }) => {
     for (const text of keys)
