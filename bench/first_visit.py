@@ -19,7 +19,8 @@ sends the files as they are, without compression. The time is taken in the page:
 navigation's start (performance.timeOrigin) to the frame that first paints "Please select
 level([1]-18):", in the game's text (#output) or, on the page before issue 20, in the terminal's
 rows (.xterm-rows). Runs of the sites alternate, so that other work on the machine falls on all
-of them alike; each site's median is printed with its runs, and the bytes of its index.html and
+of them alike. Each site's median is printed with its runs, the median time at which the page's
+last byte had arrived (the rest is the browser's work), and the bytes of its index.html and
 sw.js, as they are and gzipped (level 9). The goal for the page is at most 2 s.
 
 Needs Debian's chromium, chromium-driver and python3-selenium.
@@ -76,7 +77,8 @@ def serve(site):
 
 
 def first_question(url, timeout=60.0):
-    """Seconds from navigation to the painted first question, in a fresh browser."""
+    """Seconds from navigation to the painted first question, and to the page's last byte, in a
+    fresh browser."""
     profile = tempfile.mkdtemp()
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
@@ -98,7 +100,9 @@ def first_question(url, timeout=60.0):
             if time.monotonic() > end:
                 raise RuntimeError(f"no first question at {url} in {timeout:.0f} s")
             time.sleep(0.05)
-        return ms / 1000
+        arrived = driver.execute_script(
+            "return performance.getEntriesByType('navigation')[0].responseEnd")
+        return ms / 1000, arrived / 1000
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
@@ -122,11 +126,14 @@ def main():
     args = parser.parse_args()
     servers = [serve(site) for site in args.sites]
     times = {site: [] for site in args.sites}
+    arrivals = {site: [] for site in args.sites}
     try:
         for _ in range(args.runs):
             for site, server in zip(args.sites, servers):
                 url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
-                times[site].append(first_question(url))
+                shown, arrived = first_question(url)
+                times[site].append(shown)
+                arrivals[site].append(arrived)
     finally:
         for server in servers:
             server.shutdown()
@@ -134,12 +141,14 @@ def main():
           f"latency, {DOWN_BITS / 1e6:g} Mbit/s down, {UP_BITS / 1e3:g} kbit/s up, no "
           f"compression; navigation to the first question, median of {args.runs} runs")
     width = max(len(site) for site in args.sites)
-    print(f"{'site':{width}}  {'bytes':>7}  {'gzip -9':>7}  {'median':>7}  runs (s)")
+    heads = ["bytes", "gzip -9", "page in", "median"]
+    print(f"{'site':{width}}  " + "  ".join(f"{head:>7}" for head in heads) + "  runs (s)")
     for site in args.sites:
         raw, packed = sizes(site)
         median = statistics.median(times[site])
+        arrived = statistics.median(arrivals[site])
         runs = " ".join(f"{t:.2f}" for t in times[site])
-        print(f"{site:{width}}  {raw:7}  {packed:7}  {median:6.2f}s  {runs}")
+        print(f"{site:{width}}  {raw:7}  {packed:7}  {arrived:6.2f}s  {median:6.2f}s  {runs}")
 
 
 if __name__ == "__main__":
