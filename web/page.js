@@ -115,7 +115,8 @@
       // Rules of hyphens and empty lines only draw the screen.
       if (/[^\s-]/.test(lines[i])) said.push(phrase(lines[i]));
     }
-    return said.filter((line) => line);
+    // Each line ends in a stop, so that the voice pauses between lines said as one message.
+    return said.filter((line) => line).map((line) => (/[.?!:;,]$/.test(line) ? line : line + '.'));
   };
 
   // What the program wrote since it last waited for the player: one node of the log each, so
