@@ -1,0 +1,155 @@
+#!/usr/bin/python3
+"""A phone's first visit to the web page: the time from navigation to the first question, with
+sites side by side in one run.
+
+    /usr/bin/python3 bench/first_visit.py [--runs N] SITE_DIR [SITE_DIR...]
+
+For example, today's page beside the one before issue 20 (built from commit e8f2831 in a
+worktree of its own):
+
+    git worktree add --detach ../quarfel-old e8f2831
+    (cd ../quarfel-old && cmake --preset web && cmake --build --preset web)
+    cmake --preset web && cmake --build --preset web
+    /usr/bin/python3 bench/first_visit.py ../quarfel-old/build-web/site build-web/site
+
+Each run is a fresh headless Chromium with an empty profile, its CPU 4 times slower
+(Emulation.setCPUThrottlingRate) over a link of 150 ms latency, 1.6 Mbit/s down and 750 kbit/s
+up (Network.emulateNetworkConditions), loading SITE_DIR/index.html from a local server that
+sends the files as they are, without compression. The time is taken in the page: from the
+navigation's start (performance.timeOrigin) to the frame that first paints "Please select
+level([1]-18):", in the game's text (#output) or, on the page before issue 20, in the terminal's
+rows (.xterm-rows). Runs of the sites alternate, so that other work on the machine falls on all
+of them alike. Each site's median is printed with its runs, the median time at which the page's
+last byte had arrived (the rest is the browser's work), and the bytes of its index.html and
+sw.js, as they are and gzipped (level 9). The goal for the page is at most 2 s.
+
+Needs Debian's chromium, chromium-driver and python3-selenium.
+"""
+import argparse
+import functools
+import gzip
+import http.server
+import os
+import shutil
+import statistics
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+QUESTION = "Please select level([1]-18):"
+CPU_SLOWDOWN = 4
+LATENCY_MS = 150
+DOWN_BITS = 1_600_000
+UP_BITS = 750_000
+FILES = ("index.html", "sw.js")
+
+# Runs before the page's own scripts: notes the frame that first paints the question.
+PROBE = """
+(() => {
+  const shown = () => {
+    const text = document.getElementById('output') || document.querySelector('.xterm-rows');
+    return text && text.textContent.includes(%r);
+  };
+  new MutationObserver((records, observer) => {
+    if (!shown()) return;
+    observer.disconnect();
+    requestAnimationFrame(() => { window.firstQuestion = performance.now(); });
+  }).observe(document, { childList: true, subtree: true, characterData: true });
+})();
+""" % QUESTION
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(site):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+                                             functools.partial(Quiet, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def first_question(url, timeout=60.0):
+    """Seconds from navigation to the painted first question, and to the page's last byte, in a
+    fresh browser."""
+    profile = tempfile.mkdtemp()
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for flag in ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", f"--user-data-dir={profile}", "--window-size=360,740"]:
+        options.add_argument(flag)
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    try:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
+        driver.execute_cdp_cmd("Network.enable", {})
+        driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": LATENCY_MS,
+            "downloadThroughput": DOWN_BITS / 8, "uploadThroughput": UP_BITS / 8})
+        driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": CPU_SLOWDOWN})
+        driver.get(url)
+        end = time.monotonic() + timeout
+        while (ms := driver.execute_script("return window.firstQuestion")) is None:
+            if time.monotonic() > end:
+                raise RuntimeError(f"no first question at {url} in {timeout:.0f} s")
+            time.sleep(0.05)
+        arrived = driver.execute_script(
+            "return performance.getEntriesByType('navigation')[0].responseEnd")
+        return ms / 1000, arrived / 1000
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def sizes(site):
+    """Bytes of the site's files, as they are and gzipped at level 9."""
+    raw = packed = 0
+    for name in FILES:
+        with open(os.path.join(site, name), "rb") as file:
+            data = file.read()
+        raw += len(data)
+        packed += len(gzip.compress(data, 9, mtime=0))
+    return raw, packed
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--runs", type=int, default=5, help="fresh visits of each site (5)")
+    parser.add_argument("sites", nargs="+", metavar="SITE_DIR")
+    args = parser.parse_args()
+    servers = [serve(site) for site in args.sites]
+    times = {site: [] for site in args.sites}
+    arrivals = {site: [] for site in args.sites}
+    try:
+        for _ in range(args.runs):
+            for site, server in zip(args.sites, servers):
+                url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+                shown, arrived = first_question(url)
+                times[site].append(shown)
+                arrivals[site].append(arrived)
+    finally:
+        for server in servers:
+            server.shutdown()
+    print(f"First visit: fresh headless Chromium, CPU {CPU_SLOWDOWN}x slower, {LATENCY_MS} ms "
+          f"latency, {DOWN_BITS / 1e6:g} Mbit/s down, {UP_BITS / 1e3:g} kbit/s up, no "
+          f"compression; navigation to the first question, median of {args.runs} runs")
+    width = max(len(site) for site in args.sites)
+    heads = ["bytes", "gzip -9", "page in", "median"]
+    print(f"{'site':{width}}  " + "  ".join(f"{head:>7}" for head in heads) + "  runs (s)")
+    for site in args.sites:
+        raw, packed = sizes(site)
+        median = statistics.median(times[site])
+        arrived = statistics.median(arrivals[site])
+        runs = " ".join(f"{t:.2f}" for t in times[site])
+        print(f"{site:{width}}  {raw:7}  {packed:7}  {arrived:6.2f}s  {median:6.2f}s  {runs}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,61 @@
+// Firefox ESR for web/test_engines.py, driven by puppeteer-core over WebDriver BiDi (Debian has no
+// geckodriver): one JSON request a line on standard input, one JSON answer a line on standard
+// output, so that the test plays the same scenario in every engine.
+//
+//   node web/engines/firefox.mjs NODE_MODULES_DIR
+//
+// Requests: {"op": "goto", "url": U}, {"op": "run", "script": JS expression, its value answered},
+// {"op": "keys", "keys": [text, ...]} (U+E007 is Enter, as in WebDriver), {"op": "errors"} (the
+// console errors and uncaught errors so far), {"op": "quit"}. Answers: {"value": V} or {"error": E}.
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+
+const [modules] = process.argv.slice(2);
+// The web build installs puppeteer-core in its own tree, not beside this file.
+const puppeteer = createRequire(join(modules, 'here.js'))('puppeteer-core');
+
+const browser = await puppeteer.launch({
+  browser: 'firefox',
+  executablePath: '/usr/bin/firefox-esr',
+  headless: true,
+  protocol: 'webDriverBiDi',
+});
+const page = (await browser.pages())[0] ?? (await browser.newPage());
+const errors = [];
+page.on('console', (message) => {
+  if (message.type() === 'error') errors.push(message.text());
+});
+page.on('pageerror', (error) => errors.push(String(error.message ?? error)));
+
+const ENTER = '\ue007';
+const operations = {
+  goto: async ({ url }) => {
+    await page.goto(url, { waitUntil: 'load', timeout: 20000 });
+  },
+  run: ({ script }) => page.evaluate(script),
+  keys: async ({ keys }) => {
+    for (const text of keys)
+      for (const part of text.split(/(\ue007)/))
+        if (part === ENTER) await page.keyboard.press('Enter');
+        else if (part) await page.keyboard.type(part);
+  },
+  errors: () => errors.splice(0),
+  quit: () => browser.close(),
+};
+
+for await (const line of createInterface({ input: process.stdin })) {
+  const request = JSON.parse(line);
+  let answer;
+  try {
+    answer = { value: (await operations[request.op](request)) ?? null };
+  } catch (error) {
+    answer = { error: String(error.message ?? error) };
+  }
+  process.stdout.write(JSON.stringify(answer) + '\n');
+  if (request.op === 'quit') break;
+}
+// Input ended without a quit, or quit failed: the browser goes all the same.
+if (browser.connected) await browser.close().catch(() => {});
+// The open standard input would keep Node running.
+process.exit(0);
