@@ -47,7 +47,8 @@ UP_BITS = 750_000
 FILES = ("index.html", "sw.js")
 
 # Runs before the page's own scripts: notes the frame that first paints the question.
-PROBE = """
+PROBE = (
+    """
 (() => {
   const shown = () => {
     const text = document.getElementById('output') || document.querySelector('.xterm-rows');
@@ -59,7 +60,9 @@ PROBE = """
     requestAnimationFrame(() => { window.firstQuestion = performance.now(); });
   }).observe(document, { childList: true, subtree: true, characterData: true });
 })();
-""" % QUESTION
+"""
+    % QUESTION
+)
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
@@ -70,8 +73,9 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 
 
 def serve(site):
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
-                                             functools.partial(Quiet, directory=site))
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(Quiet, directory=site)
+    )
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -82,17 +86,32 @@ def first_question(url, timeout=60.0):
     profile = tempfile.mkdtemp()
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
-    for flag in ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", f"--user-data-dir={profile}", "--window-size=360,740"]:
+    for flag in [
+        "--headless",
+        "--no-sandbox",
+        "--disable-gpu",
+        "--disable-quic",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        f"--user-data-dir={profile}",
+        "--window-size=360,740",
+    ]:
         options.add_argument(flag)
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
     try:
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
         driver.execute_cdp_cmd("Network.enable", {})
-        driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
-            "offline": False, "latency": LATENCY_MS,
-            "downloadThroughput": DOWN_BITS / 8, "uploadThroughput": UP_BITS / 8})
+        driver.execute_cdp_cmd(
+            "Network.emulateNetworkConditions",
+            {
+                "offline": False,
+                "latency": LATENCY_MS,
+                "downloadThroughput": DOWN_BITS / 8,
+                "uploadThroughput": UP_BITS / 8,
+            },
+        )
         driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": CPU_SLOWDOWN})
         driver.get(url)
         end = time.monotonic() + timeout
@@ -101,7 +120,8 @@ def first_question(url, timeout=60.0):
                 raise RuntimeError(f"no first question at {url} in {timeout:.0f} s")
             time.sleep(0.05)
         arrived = driver.execute_script(
-            "return performance.getEntriesByType('navigation')[0].responseEnd")
+            "return performance.getEntriesByType('navigation')[0].responseEnd"
+        )
         return ms / 1000, arrived / 1000
     finally:
         driver.quit()
@@ -137,9 +157,11 @@ def main():
     finally:
         for server in servers:
             server.shutdown()
-    print(f"First visit: fresh headless Chromium, CPU {CPU_SLOWDOWN}x slower, {LATENCY_MS} ms "
-          f"latency, {DOWN_BITS / 1e6:g} Mbit/s down, {UP_BITS / 1e3:g} kbit/s up, no "
-          f"compression; navigation to the first question, median of {args.runs} runs")
+    print(
+        f"First visit: fresh headless Chromium, CPU {CPU_SLOWDOWN}x slower, {LATENCY_MS} ms "
+        f"latency, {DOWN_BITS / 1e6:g} Mbit/s down, {UP_BITS / 1e3:g} kbit/s up, no "
+        f"compression; navigation to the first question, median of {args.runs} runs"
+    )
     width = max(len(site) for site in args.sites)
     heads = ["bytes", "gzip -9", "page in", "median"]
     print(f"{'site':{width}}  " + "  ".join(f"{head:>7}" for head in heads) + "  runs (s)")

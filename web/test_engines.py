@@ -66,7 +66,8 @@ class Server:
                 pass
 
         self.httpd = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), functools.partial(Handler, directory=site))
+            ("127.0.0.1", 0), functools.partial(Handler, directory=site)
+        )
         self.base = f"http://127.0.0.1:{self.httpd.server_address[1]}/index.html"
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
@@ -97,18 +98,30 @@ class Chromium(SeleniumEngine):
     def __init__(self, folder):
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
-        for flag in ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                     "--no-first-run", "--disable-background-networking",
-                     "--disable-component-update", "--disable-sync",
-                     f"--user-data-dir={folder / 'profile'}", "--window-size=1280,800"]:
+        for flag in [
+            "--headless",
+            "--no-sandbox",
+            "--disable-gpu",
+            "--disable-quic",
+            "--no-first-run",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            f"--user-data-dir={folder / 'profile'}",
+            "--window-size=1280,800",
+        ]:
             options.add_argument(flag)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        self.driver = webdriver.Chrome(service=ChromeService("/usr/bin/chromedriver"),
-                                       options=options)
+        self.driver = webdriver.Chrome(
+            service=ChromeService("/usr/bin/chromedriver"), options=options
+        )
 
     def errors(self):
-        return [entry["message"] for entry in self.driver.get_log("browser")
-                if entry["level"] == "SEVERE"]
+        return [
+            entry["message"]
+            for entry in self.driver.get_log("browser")
+            if entry["level"] == "SEVERE"
+        ]
 
     def quit(self):
         self.driver.quit()
@@ -150,7 +163,10 @@ class Firefox:
         self.stderr = open(folder / "firefox.log", "wb")
         self.node = subprocess.Popen(
             ["node", os.path.join(HERE, "engines", "firefox.mjs"), NODE_MODULES],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.stderr)
+            stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE,
+            stderr=self.stderr,
+        )
 
     def request(self, op, timeout=60.0, **fields):
         self.node.stdin.write((json.dumps({"op": op, **fields}) + "\n").encode())
@@ -158,8 +174,10 @@ class Firefox:
         ready, _, _ = select.select([self.node.stdout], [], [], timeout)
         line = self.node.stdout.readline() if ready else b""
         if not line:
-            raise RuntimeError(f"firefox.mjs gave no answer to {op} in {timeout} s; "
-                               f"its log: {self.stderr.name}")
+            raise RuntimeError(
+                f"firefox.mjs gave no answer to {op} in {timeout} s; "
+                f"its log: {self.stderr.name}"
+            )
         answer = json.loads(line)
         if "error" in answer:
             raise RuntimeError(f"Firefox, {op}: {answer['error']}")
@@ -192,9 +210,12 @@ class Firefox:
 def display():
     """An Xvfb of the module's own, for WebKitGTK, which needs a display."""
     read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24",
-                             "-nolisten", "tcp"], pass_fds=[write_end],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+        pass_fds=[write_end],
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+    )
     os.close(write_end)
     with os.fdopen(read_end) as announced:
         number = announced.readline().strip()
@@ -242,8 +263,14 @@ def wait_output(engine, pattern, what, verdicts=0):
     """The output once it ends with `pattern` (a regular expression) after `verdicts` verdicts,
     and the match."""
     tail = re.compile(f"(?:{pattern})\\Z")
-    text = wait_for(engine, OUTPUT, lambda text: text is not None and tail.search(text) and
-                    text.count("Time used = ") == verdicts, what)
+    text = wait_for(
+        engine,
+        OUTPUT,
+        lambda text: text is not None
+        and tail.search(text)
+        and text.count("Time used = ") == verdicts,
+        what,
+    )
     return text, tail.search(text)
 
 
@@ -283,11 +310,23 @@ def play(engine, disp, number, rights):
     wait_for(engine, GAME_OVER, lambda text: text == "Game over.", "Game over.")
     correct = sum(rights)
     mark = correct * 100 // len(rights)
-    rating = next(word for least, word in [(100, "king"), (90, "excellent"), (80, "prefecct"),
-                                           (70, "ok"), (60, "bad"), (0, "low")] if mark >= least)
-    expected += (f"right\twrong\tovertime \n--------------------------------- \n"
-                 f"{correct}\t{len(rights) - correct}\t0 \n\nscore={mark}\t{rating}\n"
-                 f"{CONTINUE}n\n\n")
+    rating = next(
+        word
+        for least, word in [
+            (100, "king"),
+            (90, "excellent"),
+            (80, "prefecct"),
+            (70, "ok"),
+            (60, "bad"),
+            (0, "low"),
+        ]
+        if mark >= least
+    )
+    expected += (
+        f"right\twrong\tovertime \n--------------------------------- \n"
+        f"{correct}\t{len(rights) - correct}\t0 \n\nscore={mark}\t{rating}\n"
+        f"{CONTINUE}n\n\n"
+    )
     text = engine.run(OUTPUT)
     times = re.findall(r"Time used = (\d+\.\d\d)\t", text)
     assert len(times) == len(rights), f"answer times {times} in {text!r}"
@@ -323,5 +362,10 @@ def test_engine(engine, server, scenario):
         failure = error
     errors = engine.errors()
     if failure or errors:
-        pytest.fail("\n".join(([f"{type(failure).__name__}: {failure}"] if failure else []) +
-                              [f"console error: {error}" for error in errors]), pytrace=False)
+        pytest.fail(
+            "\n".join(
+                ([f"{type(failure).__name__}: {failure}"] if failure else [])
+                + [f"console error: {error}" for error in errors]
+            ),
+            pytrace=False,
+        )

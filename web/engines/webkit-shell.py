@@ -22,12 +22,16 @@ from gi.repository import Gtk, WebKit2  # noqa: E402
 sys.stdout.reconfigure(line_buffering=True)
 
 data = os.environ["QUARFEL_WEBKIT_DATA"]
-context = WebKit2.WebContext(website_data_manager=WebKit2.WebsiteDataManager(
-    base_data_directory=os.path.join(data, "data"),
-    base_cache_directory=os.path.join(data, "cache")))
+context = WebKit2.WebContext(
+    website_data_manager=WebKit2.WebsiteDataManager(
+        base_data_directory=os.path.join(data, "data"),
+        base_cache_directory=os.path.join(data, "cache"),
+    )
+)
 context.set_automation_allowed("--automation" in sys.argv)
-settings = WebKit2.Settings(enable_write_console_messages_to_stdout=True,
-                            enable_developer_extras=True)
+settings = WebKit2.Settings(
+    enable_write_console_messages_to_stdout=True, enable_developer_extras=True
+)
 windows = []
 
 
@@ -51,8 +55,9 @@ def new_view(session):
 def automation_started(context, session):
     info = WebKit2.ApplicationInfo()
     info.set_name("quarfel-webkit-shell")
-    info.set_version(WebKit2.get_major_version(), WebKit2.get_minor_version(),
-                     WebKit2.get_micro_version())
+    info.set_version(
+        WebKit2.get_major_version(), WebKit2.get_minor_version(), WebKit2.get_micro_version()
+    )
     session.set_application_info(info)
     session.connect("create-web-view", new_view)
 
