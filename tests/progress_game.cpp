@@ -1,5 +1,6 @@
 // Writes the output of one scripted game, played in-process by the program's own code, for
-// web/progress_test.js to read with the page's Progress reader. The rounds it plays are listed there.
+// web/progress_test.js to read with the page's Progress reader. The rounds it plays are listed
+// there.
 #include <cstdio>
 #include <string>
 
