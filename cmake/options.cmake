@@ -39,7 +39,7 @@ if(CMAKE_CROSSCOMPILING AND DEFINED quarfel_qemu)
   endif()
 endif()
 if(EMSCRIPTEN)
-  # The web build installs xterm.js with it.
+  # The web build installs the page tests' tools with it.
   find_program(QUARFEL_NPM npm REQUIRED)
   # The page's one glyph that not every system has, cut from a font of the system's with its
   # notices. Emscripten's toolchain looks for files in its own sysroot; these are the system's.

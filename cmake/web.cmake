@@ -1,4 +1,4 @@
-# Web build: the program in one HTML page with its terminal (web/, the `web` preset).
+# Web build: the program in one HTML page (web/, the `web` preset).
 if(NOT EMSCRIPTEN)
   return()
 endif()
@@ -10,7 +10,8 @@ target_link_options(quarfel PRIVATE
   -sFILESYSTEM=0 -sEXPORTED_FUNCTIONS=_main,_malloc
   -sEXPORTED_RUNTIME_METHODS=ccall,setValue,allocateUTF8)
 set(web_dir ${CMAKE_CURRENT_BINARY_DIR}/web)
-# xterm.js as package-lock.json pins it, with axe-core for the page's test, in the build tree.
+# The page's browser tests' tools from npm, as package-lock.json pins them, in the build tree;
+# the site itself needs none of them.
 add_custom_command(OUTPUT ${web_dir}/npm.stamp
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/package.json
           ${CMAKE_CURRENT_SOURCE_DIR}/web/package-lock.json ${web_dir}
@@ -18,7 +19,7 @@ add_custom_command(OUTPUT ${web_dir}/npm.stamp
   COMMAND ${CMAKE_COMMAND} -E touch ${web_dir}/npm.stamp
   WORKING_DIRECTORY ${web_dir}
   DEPENDS web/package.json web/package-lock.json
-  COMMENT "Installing xterm.js with npm ci")
+  COMMENT "Installing the page tests' tools with npm ci")
 file(MAKE_DIRECTORY ${web_dir})
 # The one glyph that the page needs and not every system has, the full-width question mark, cut
 # from Debian's fonts-droid-fallback (Apache 2.0) by fonttools.
@@ -31,7 +32,7 @@ add_custom_command(OUTPUT ${wide_font}
 set(site ${CMAKE_CURRENT_BINARY_DIR}/site/index.html)
 add_custom_command(OUTPUT ${site} ${CMAKE_CURRENT_BINARY_DIR}/site/sw.js
   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
-          -DNODE_MODULES=${web_dir}/node_modules -DPROGRAM=$<TARGET_FILE:quarfel>
+          -DPROGRAM=$<TARGET_FILE:quarfel>
           -DPAGE=${CMAKE_CURRENT_SOURCE_DIR}/web/page.js
           -DPROGRESS=${CMAKE_CURRENT_SOURCE_DIR}/web/progress.js
           -DWORKER=${CMAKE_CURRENT_SOURCE_DIR}/web/sw.js -DFONT=${wide_font}
@@ -39,6 +40,7 @@ add_custom_command(OUTPUT ${site} ${CMAKE_CURRENT_BINARY_DIR}/site/sw.js
           -DFONT_LICENCE=${QUARFEL_APACHE_LICENCE} -DOUT=${site}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/web/site.cmake
   DEPENDS quarfel web/index.html web/page.js web/progress.js web/sw.js web/site.cmake
-          ${wide_font} ${web_dir}/npm.stamp
+          ${wide_font}
   COMMENT "Writing the site, ${site}")
 add_custom_target(site ALL DEPENDS ${site})
+add_custom_target(web_test_tools ALL DEPENDS ${web_dir}/npm.stamp)

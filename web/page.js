@@ -1,91 +1,148 @@
-// The page around the web build of quarfel: an xterm.js terminal with a console's line
-// discipline, a keypad for touch screens, a transcript for screen readers, the program's options
-// from the address, and a new game once one has ended; progress.js reads the rounds it shows.
+// The page around the web build of quarfel: the program's output as text with the player's line
+// after it, as on a console; a keypad for touch screens; the game in words for screen readers;
+// the program's options from the address; a new game once one has ended. progress.js reads the
+// rounds from the same output.
 'use strict';
 
 (() => {
+  const $ = (id) => document.getElementById(id);
+  const screen = $('screen');
+  const output = $('output');
+  const answer = $('answer');
+  const question = $('question');
+  const spoken = $('spoken');
+  const over = $('over');
+  const again = $('again');
+  const refused = $('refused');
+  const plain = $('plain');
+  const keypad = $('keypad');
+  const keyboard = $('keyboard');
+  const how = $('how');
   const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
   const coarsePointer = matchMedia('(pointer: coarse)');
-  // The embedded font comes last: it holds only the full-width question mark of the continue
-  // prompt, for systems with no font that has it.
-  const fontFamily =
-    'Menlo, Consolas, "DejaVu Sans Mono", "Liberation Mono", monospace, "quarfel wide"';
-  const terminal = new Terminal({
-    convertEol: true,  // the program writes "\n" alone, as a terminal's driver would expand it
-    cursorBlink: !reducedMotion.matches,
-    fontFamily,
-    fontSize: 15,
-    scrollback: 5000,
-  });
-  const fit = new FitAddon.FitAddon();
-  terminal.loadAddon(fit);
-  const box = document.getElementById('terminal');
-  terminal.open(box);
-  document.fonts?.load(`15px "quarfel wide"`, '\uff1f').catch(() => {});
-
-  // A round's header and its verdicts take up to 48 columns at levels 1 to 4: the largest font
-  // that gives as many, down to 11 px, below which text is too small to read.
-  const columns = 48;
-  const fitScreen = () => {
-    for (let size = 15; ; size--) {
-      if (terminal.options.fontSize !== size) terminal.options.fontSize = size;
-      const proposed = fit.proposeDimensions();
-      if (size === 11 || !proposed || proposed.cols >= columns) break;
-    }
-    fit.fit();
-  };
-  new ResizeObserver(fitScreen).observe(box);
-  fitScreen();
-
-  const over = document.getElementById('over');
-  const again = document.getElementById('again');
-  const spoken = document.getElementById('spoken');
-  const refused = document.getElementById('refused');
-  const keypad = document.getElementById('keypad');
-  const keyboard = document.getElementById('keyboard');
   const encoder = new TextEncoder();
+  document.fonts?.load('1rem "quarfel wide"', '\uff1f').catch(() => {});
 
-  // Code points that take two cells, so that Backspace erases both.
-  const wide = /[\u1100-\u115f\u2e80-\u303e\u3041-\u33ff\u3400-\u4dbf\u4e00-\u9fff\ua000-\ua4cf\uac00-\ud7a3\uf900-\ufaff\ufe30-\ufe4f\uff00-\uff60\uffe0-\uffe6\u{1f300}-\u{1f64f}\u{1f900}-\u{1f9ff}\u{20000}-\u{3fffd}]/u;
+  // Screen text ------------------------------------------------------------------------------
 
-  // The cursor blinks while the game is in play and stops a few seconds after the last key or
-  // output; with reduced motion it never blinks.
+  // The screen keeps this many of its newest pieces, as a terminal keeps its scrollback.
+  const KEPT = 20000;
+
+  // Appends text as the console shows it, with a break allowed after each comma and "=" and
+  // before an operator that follows a digit; the text itself is never changed. Two pieces meet
+  // with a break too, unless that would split a number.
+  let lastShown = '\n';
+  const show = (text) => {
+    if (!text) return;
+    const pieces = document.createDocumentFragment();
+    if (!/\d/.test(lastShown) || !/\d/.test(text[0])) pieces.append(document.createElement('wbr'));
+    for (const part of text.split(/(?<=[,=])|(?<=\d)(?=[+-])/)) {
+      if (pieces.lastChild?.nodeType === Node.TEXT_NODE)
+        pieces.append(document.createElement('wbr'));
+      pieces.append(part);
+    }
+    lastShown = text[text.length - 1];
+    output.append(pieces);
+    let extra = output.childNodes.length - KEPT;
+    while (extra-- > 0) output.firstChild.remove();
+    screen.scrollTop = screen.scrollHeight;
+  };
+
+  // The caret blinks while the game is in play and stops a few seconds after the last key or
+  // output; under reduced motion it never blinks.
   let restTimer = 0;
   const stir = () => {
-    const blink = !reducedMotion.matches;
-    if (terminal.options.cursorBlink !== blink) terminal.options.cursorBlink = blink;
     clearTimeout(restTimer);
-    if (blink) restTimer = setTimeout(() => { terminal.options.cursorBlink = false; }, 5000);
+    const blink = !reducedMotion.matches;
+    screen.classList.toggle('rest', !blink);
+    if (blink) restTimer = setTimeout(() => screen.classList.add('rest'), 5000);
   };
   reducedMotion.addEventListener('change', stir);
 
-  // What the program wrote since it last waited for the player: a screen reader reads each
-  // piece once, as the transcript gains it, and can go back over the lines of the game there.
-  // Rules of hyphens and empty lines only draw the screen, and are left out.
-  let unsaid = '';
-  const say = () => {
-    const lines = unsaid.split('\n').filter((line) => /[^\s-]/.test(line));
-    unsaid = '';
-    if (!lines.length) return;
-    const piece = document.createElement('div');
-    for (const line of lines) {
-      const p = document.createElement('p');
-      p.textContent = line;
-      piece.append(p);
+  // The game in words ------------------------------------------------------------------------
+
+  // Screen readers drop symbols, and speech-dispatcher makes "5.51" "5 .51": the program's
+  // lines in words, so that a listener hears each operator and each time.
+  const sign = { '+': 'plus', '-': 'minus' };
+  const number = (text) => (text.startsWith('-') ? 'minus ' + text.slice(1) : text);
+  // "5 point 5 1": digit by digit after the point, as a time is read out.
+  const time = (whole, part) => `${whole} point ${part.split('').join(' ')} seconds`;
+  const phrases = [
+    [
+      /^(Please select \w+)\(\[(\d+)\]-(\d+)\):$/,
+      (m) => `${m[1]}: ${m[2]} to ${m[3]}, ${m[2]} by default`,
+    ],
+    [/^(Please select \w+)\(\[\+\],-\):$/, (m) => `${m[1]}: plus or minus, plus by default`],
+    [
+      /^Level=(\d+),Operator=([+-]),Hard=(-?\d+),Disaplay=([hv]),Number=(\d+)$/,
+      (m) =>
+        `Level ${m[1]}, operator ${sign[m[2]]}, Hard ${number(m[3])}, display ` +
+        `${m[4] === 'h' ? 'horizontal' : 'vertical'}, ${m[5]} problem${m[5] === '1' ? '' : 's'}`,
+    ],
+    [/^(\d+)([+-])(\d+)=$/, (m) => `${m[1]} ${sign[m[2]]} ${m[3]} equals`],
+    [/^Time used = (\d+)\.(\d+)\t=>Right\.$/, (m) => `Time used ${time(m[1], m[2])}: Right`],
+    [
+      /^Time used = (\d+)\.(\d+)\t=>Wrong\.\t\((-?\d+)\)$/,
+      (m) => `Time used ${time(m[1], m[2])}: Wrong, the answer is ${number(m[3])}`,
+    ],
+    [/^right\twrong\tovertime $/, () => ''],
+    [/^(\d+)\t(\d+)\t(\d+) $/, (m) => `Right ${m[1]}, wrong ${m[2]}, overtime ${m[3]}`],
+    [/^score=(\d+)\t(\S+)$/, (m) => `Mark ${m[1]} out of 100: ${m[2]}`],
+    [/^Continue this game\uff1f\(\[y\]\/n\)$/, () => 'Continue this game? y or n, y by default'],
+  ];
+  const phrase = (line) => {
+    for (const [pattern, words] of phrases) {
+      const match = pattern.exec(line);
+      if (match) return words(match);
     }
-    spoken.append(piece);
-    while (spoken.childElementCount > 500) spoken.firstElementChild.remove();
+    return line;
+  };
+  // A problem in columns: the first number, the operator with the second, a rule, and "=".
+  const COLUMN_TOP = /^ *(\d+)$/;
+  const COLUMN_OPERATOR = /^([+-]) +(\d+)$/;
+  const inWords = (text) => {
+    const lines = text.split('\n');
+    const said = [];
+    for (let i = 0; i < lines.length; i++) {
+      const top = COLUMN_TOP.exec(lines[i]);
+      const below = top && COLUMN_OPERATOR.exec(lines[i + 1] ?? '');
+      if (below) {
+        said.push(`${top[1]} ${sign[below[1]]} ${below[2]} equals`);
+        i++;
+        while (i + 1 < lines.length && /^-*=?$/.test(lines[i + 1])) i++;
+        continue;
+      }
+      // Rules of hyphens and empty lines only draw the screen.
+      if (/[^\s-]/.test(lines[i])) said.push(phrase(lines[i]));
+    }
+    return said.filter((line) => line);
   };
 
-  // Every decoded piece of the program's output passes through here: to the terminal, the
-  // transcript and the Progress section, which reads each round's header and report from it.
-  const output = (text) => {
+  // What the program wrote since it last waited for the player: one node of the log each, so
+  // that a screen reader says the pieces in order, each once.
+  let unsaid = '';
+  const say = () => {
+    const lines = inWords(unsaid);
+    unsaid = '';
+    if (!lines.length) return;
+    const piece = document.createElement('p');
+    piece.textContent = lines.join('\n');
+    spoken.append(piece);
+    while (spoken.childElementCount > 500) spoken.firstElementChild.remove();
+    question.textContent = lines[lines.length - 1];
+  };
+
+  // Every decoded piece of the program's output passes through here: to the screen, the words
+  // and the Progress section, which reads each round's header and report from it.
+  const written = (text) => {
     if (!text) return;
-    terminal.write(text);
+    show(text);
     unsaid += text;
     Progress.output(text);
     stir();
   };
+
+  // The program's options ----------------------------------------------------------------------
 
   // Runs main with the address's options; the promise settles when the program ends.
   const runMain = (module, options) => {
@@ -93,8 +150,9 @@
     const argv = module._malloc(4 * (args.length + 1));
     args.forEach((arg, i) => module.setValue(argv + 4 * i, module.allocateUTF8(arg), 'i32'));
     module.setValue(argv + 4 * args.length, 0, 'i32');
-    // Async mode: the promise settles when main returns or the program calls exit.
-    return module.ccall('main', 'number', ['number', 'number'], [args.length, argv], { async: true });
+    return module.ccall('main', 'number', ['number', 'number'], [args.length, argv], {
+      async: true,
+    });
   };
   const argumentsOf = (pairs) =>
     pairs.flatMap(([name, value]) => (value === '' ? ['--' + name] : ['--' + name, value]));
@@ -102,18 +160,23 @@
 
   // Whether the program, given these options, ends before it asks anything, as it does after
   // its usage text.
-  const endsAtOnce = (pairs) => new Promise((resolve) => {
-    createQuarfel({
-      noInitialRun: true,
-      quarfelWrite: () => {},
-      quarfelDrawn: async () => {},
-      quarfelRead: () => {
-        resolve(false);
-        return new Promise(() => {});  // the trial is left waiting, and then dropped
-      },
-    }).then((module) => runMain(module, argumentsOf(pairs)))
-      .then(() => resolve(true), () => resolve(true));
-  });
+  const endsAtOnce = (pairs) =>
+    new Promise((resolve) => {
+      createQuarfel({
+        noInitialRun: true,
+        quarfelWrite: () => {},
+        quarfelDrawn: async () => {},
+        quarfelRead: () => {
+          resolve(false);
+          return new Promise(() => {}); // the trial is left waiting, and then dropped
+        },
+      })
+        .then((module) => runMain(module, argumentsOf(pairs)))
+        .then(
+          () => resolve(true),
+          () => resolve(true),
+        );
+    });
 
   // Names the option that made the program stop: it reads them from the left and stops at the
   // first it refuses, so the shortest run of options that stops it ends with that one.
@@ -130,28 +193,33 @@
     // Shown as text, never as markup: the address is anyone's to write.
     refused.querySelector('span').textContent =
       text.length > 200 ? text.slice(0, 200) + '\u2026' : text;
-    document.getElementById('plain').href = location.pathname + location.hash;
-    refused.hidden = false;
   };
+
+  // A game ---------------------------------------------------------------------------------------
 
   let game = null;
 
   // One run of the program: its input queue, output decoder and end.
   function play() {
     Progress.gameStarted();
-    terminal.reset();
-    terminal.write('\x1b[?45h');  // Backspace at the start of a row goes back over a wrapped line
+    output.replaceChildren();
+    lastShown = '\n';
+    spoken.replaceChildren();
+    question.textContent = '';
+    unsaid = '';
     over.textContent = '';
     again.hidden = true;
-    spoken.replaceChildren();
-    unsaid = '';
-    terminal.focus();
+    refused.hidden = true;
+    keypad.classList.remove('over');
+    answer.hidden = false;
+    answer.value = '';
+    fitAnswer();
+    answer.focus();
     stir();
 
-    const decoder = new TextDecoder('gbk');  // the console code page the program's texts are in
-    const pending = [];  // lines sent and not yet read; null marks end of input
+    const decoder = new TextDecoder('gbk'); // the console code page the program's texts are in
+    const pending = []; // lines sent and not yet read; null marks end of input
     let wake = null;
-    let line = [];  // code points typed since the last line was sent
     const run = { ended: false, read: false };
     game = run;
 
@@ -159,35 +227,23 @@
       pending.push(bytes);
       if (wake) wake();
     };
-    run.type = (data) => {
-      if (data.startsWith('\x1b')) return;  // arrow and function keys: no line editing
-      let echo = '';
-      for (const c of data) {
-        if (c === '\r') {
-          echo += '\r\n';
-          send(encoder.encode(line.join('') + '\n'));
-          line = [];
-        } else if (c === '\x7f' || c === '\b') {
-          if (line.length) echo += '\b \b'.repeat(wide.test(line.pop()) ? 2 : 1);
-        } else if (c === '\x04') {
-          // As on a terminal: the line so far without its end, or on an empty line end of input.
-          if (line.length) {
-            send(encoder.encode(line.join('')));
-          } else {
-            Progress.inputEnded();
-            send(null);
-          }
-          line = [];
-        } else if (c === '\x03') {
-          terminal.write(echo + '^C\r\n');
-          end();
-          return;
-        } else if (c >= ' ') {
-          line.push(c);
-          echo += c;
-        }
+    run.line = (text) => {
+      show(text + '\n');
+      send(encoder.encode(text + '\n'));
+    };
+    // As on a terminal: the line so far without its end, or on an empty line end of input.
+    run.endOfInput = (text) => {
+      if (text) {
+        show(text);
+        send(encoder.encode(text));
+      } else {
+        Progress.inputEnded();
+        send(null);
       }
-      terminal.write(echo);
+    };
+    run.interrupt = (text) => {
+      show(text + '^C\n');
+      end();
     };
 
     const options = addressOptions();
@@ -196,76 +252,146 @@
       if (run.ended) return;
       run.ended = true;
       if (wake) wake();
-      output(decoder.decode());
+      written(decoder.decode());
       say();
       Progress.gameEnded();
+      answer.hidden = true;
+      question.textContent = '';
       over.textContent = 'Game over.';
+      keypad.classList.add('over');
       again.hidden = false;
-      again.focus();
-      if (!run.read && options.length) nameRefused(options);
+      if (!run.read && options.length) {
+        // Playing the same options again would only stop again.
+        plain.href = location.pathname + location.hash;
+        refused.hidden = false;
+        plain.focus();
+        nameRefused(options);
+      } else {
+        again.focus();
+      }
     };
 
     createQuarfel({
       noInitialRun: true,
       quarfelWrite: (bytes) => {
-        if (!run.ended) output(decoder.decode(bytes, { stream: true }));
+        if (!run.ended) written(decoder.decode(bytes, { stream: true }));
       },
-      quarfelDrawn: () => new Promise((resolve) => {
-        run.read = true;
-        say();
-        // xterm.js has parsed all that was written, and its renderer draws in the frame that
-        // this callback is queued behind.
-        terminal.write('', () => requestAnimationFrame(() => resolve()));
-      }),
+      // Resolves once the browser has drawn what was written, so that the clock starts then.
+      quarfelDrawn: () =>
+        new Promise((resolve) => {
+          run.read = true;
+          say();
+          requestAnimationFrame(() => setTimeout(resolve, 0));
+        }),
       quarfelRead: async (size) => {
         while (!pending.length) {
-          if (run.ended) return new Promise(() => {});  // stopped: the program never resumes
-          await new Promise((resolve) => { wake = resolve; });
+          if (run.ended) return new Promise(() => {}); // stopped: the program never resumes
+          await new Promise((resolve) => {
+            wake = resolve;
+          });
           wake = null;
         }
         const head = pending[0];
-        if (head === null) return new Uint8Array(0);  // left in place: end of input is final
+        if (head === null) return new Uint8Array(0); // left in place: end of input is final
         if (head.length <= size) return pending.shift();
         pending[0] = head.subarray(size);
         return head.subarray(0, size);
       },
-    }).then((module) => runMain(module, argumentsOf(options))).then(end, (error) => {
-      if (error?.name !== 'ExitStatus') console.error(error);
-      end();
-    });
+    })
+      .then((module) => runMain(module, argumentsOf(options)))
+      .then(end, (error) => {
+        if (error?.name !== 'ExitStatus') console.error(error);
+        end();
+      });
   }
 
-  // Keys and taps alike reach the game through here.
-  const input = (data) => {
-    if (game && !game.ended) game.type(data);
-    stir();
+  // The player's line ----------------------------------------------------------------------------
+
+  // The field is as wide as what it holds, and a little more, so it reads as the cursor.
+  function fitAnswer() {
+    answer.style.width = `${Array.from(answer.value).length + 1}ch`;
+  }
+
+  const live = () => game && !game.ended;
+  const enter = () => {
+    const text = answer.value;
+    answer.value = '';
+    fitAnswer();
+    if (live()) game.line(text);
   };
 
-  // xterm.js can make two copies of the text of one key of an Android keyboard (its issues
-  // #3600 and #4447): text that repeats the last with no new key or input event is dropped.
-  let events = 0;
-  let last = null;
-  for (const type of ['keydown', 'beforeinput', 'compositionend', 'paste', 'drop']) {
-    box.addEventListener(type, () => { events++; }, true);  // before xterm.js's own handlers
-  }
-  terminal.onData((data) => {
-    if (last && last.data === data && last.events === events) return;
-    last = { data, events };
-    input(data);
+  answer.addEventListener('input', () => {
+    fitAnswer();
+    stir();
   });
-  terminal.attachCustomKeyEventHandler((event) => {
-    // Tab and Shift+Tab move on to the page's controls, as everywhere else on a page.
-    if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) return false;
-    // Ctrl+C copies a selection, as in a terminal window; without one it stops the game.
-    return !(event.ctrlKey && event.key === 'c' && terminal.hasSelection());
+  answer.addEventListener('keydown', (event) => {
+    stir();
+    if (event.isComposing || event.altKey || event.metaKey) return;
+    const key = event.key;
+    if (key === 'Enter' && !event.ctrlKey) {
+      event.preventDefault();
+      enter();
+    } else if (event.ctrlKey && (key === 'd' || key === 'D')) {
+      event.preventDefault(); // not the browser's bookmark
+      const text = answer.value;
+      answer.value = '';
+      fitAnswer();
+      if (live()) game.endOfInput(text);
+    } else if (event.ctrlKey && (key === 'c' || key === 'C')) {
+      // Ctrl+C copies a selection, as in a terminal window; without one it stops the game.
+      const inField = answer.selectionStart !== answer.selectionEnd;
+      if (inField || String(getSelection())) return;
+      event.preventDefault();
+      const text = answer.value;
+      answer.value = '';
+      fitAnswer();
+      if (live()) game.interrupt(text);
+    }
+  });
+  // A paste of several lines is several lines, as in a terminal.
+  answer.addEventListener('paste', (event) => {
+    const text = event.clipboardData?.getData('text/plain') ?? '';
+    if (!/[\r\n]/.test(text)) return;
+    event.preventDefault();
+    const before = answer.value.slice(0, answer.selectionStart);
+    const after = answer.value.slice(answer.selectionEnd);
+    const lines = (before + text).split(/\r\n|\r|\n/);
+    answer.value = lines.pop();
+    for (const line of lines) if (live()) game.line(line);
+    const caret = answer.value.length;
+    answer.value += after;
+    answer.setSelectionRange(caret, caret);
+    fitAnswer();
+  });
+  // A tap or click anywhere on the game is a tap on its line.
+  screen.addEventListener('click', () => {
+    if (!answer.hidden && !String(getSelection())) answer.focus();
   });
 
-  const keyText = { Backspace: '\x7f', Enter: '\r' };
+  // The keypad -----------------------------------------------------------------------------------
+
   keypad.addEventListener('click', (event) => {
     const key = event.target.closest('button')?.dataset.key;
-    if (key) input(keyText[key] ?? key);
+    if (!key) return;
+    stir();
+    if (key === 'new') {
+      play();
+    } else if (key === 'Enter') {
+      enter();
+    } else {
+      let from = answer.selectionStart ?? answer.value.length;
+      const to = answer.selectionEnd ?? from;
+      if (key === 'Backspace') {
+        // One character back, both halves of a surrogate pair if it is one.
+        if (from === to && from > 0) from -= /[\udc00-\udfff]/.test(answer.value[from - 1]) ? 2 : 1;
+        answer.setRangeText('', from, to, 'end');
+      } else {
+        answer.setRangeText(key, from, to, 'end');
+      }
+      fitAnswer();
+    }
   });
-  // A tap on a key leaves the focus where it was, so the terminal keeps its cursor.
+  // A tap on a key leaves the focus where it was, so the field keeps its caret.
   keypad.addEventListener('mousedown', (event) => event.preventDefault());
 
   // The keypad shows on touch screens unless the address's fragment says otherwise; the page's
@@ -277,21 +403,28 @@
     document.body.classList.toggle('keypad', on);
     keyboard.hidden = !(on || coarsePointer.matches || setting);
     keyboard.textContent = on ? 'System keyboard' : 'Keypad';
-    // While the keypad shows, touching the terminal brings up no other keyboard.
-    if (on) terminal.textarea.setAttribute('inputmode', 'none');
-    else terminal.textarea.removeAttribute('inputmode');
+    // While the keypad shows, touching the field brings up no other keyboard.
+    if (on) answer.setAttribute('inputmode', 'none');
+    else answer.removeAttribute('inputmode');
   };
   keyboard.addEventListener('click', () => {
     history.replaceState(null, '', '#keypad=' + (keypad.hidden ? 'on' : 'off'));
     showKeypad();
-    terminal.focus();
+    if (!answer.hidden) answer.focus();
   });
   addEventListener('hashchange', showKeypad);
   coarsePointer.addEventListener('change', showKeypad);
   showKeypad();
 
-  // How to play is open beside a wide terminal and folded away on small screens.
-  document.getElementById('how').open = matchMedia('(min-width: 48rem)').matches;
+  // How to play is open beside a wide screen and folded away on small ones, where the link at
+  // the top opens it.
+  how.open = matchMedia('(min-width: 48rem)').matches;
+  $('how-link').addEventListener('click', (event) => {
+    event.preventDefault();
+    how.open = true;
+    how.scrollIntoView();
+    how.querySelector('summary').focus();
+  });
 
   again.addEventListener('click', play);
   play();
@@ -322,14 +455,22 @@
       display: 'standalone',
       background_color: '#000000',
       theme_color: '#000000',
-      icons: [192, 512].map((size) =>
-        ({ src: icon(size), sizes: `${size}x${size}`, type: 'image/png' })),
+      icons: [192, 512].map((size) => ({
+        src: icon(size),
+        sizes: `${size}x${size}`,
+        type: 'image/png',
+      })),
     };
     const link = document.createElement('link');
     link.rel = 'manifest';
     link.href = 'data:application/manifest+json,' + encodeURIComponent(JSON.stringify(manifest));
     document.head.append(link);
-    navigator.serviceWorker?.register('sw.js').catch(() => {});  // served without it: online only
+    navigator.serviceWorker?.register('sw.js').then(
+      () => {
+        $('offline').hidden = false;
+      },
+      () => {},
+    ); // served without it: online only
   };
   if (location.protocol === 'https:' || location.protocol === 'http:') setTimeout(install, 500);
 })();

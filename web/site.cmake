@@ -1,13 +1,13 @@
 # Writes the site: one HTML file that opens from disk as well as from a server, the page template
-# with the terminal library, the program, the page's scripts and its one-glyph font written into
-# it, and its Content-Security-Policy allowing those scripts by hash; beside it the service
-# worker, whose cache is named after the page.
-# cmake -DTEMPLATE=web/index.html -DNODE_MODULES=... -DPROGRAM=quarfel.js -DPAGE=web/page.js
+# with the program, the page's scripts and its one-glyph font written into it, and its
+# Content-Security-Policy allowing those scripts by hash; beside it the service worker, whose
+# cache is named after the page.
+# cmake -DTEMPLATE=web/index.html -DPROGRAM=quarfel.js -DPAGE=web/page.js
 #       -DPROGRESS=web/progress.js -DWORKER=web/sw.js -DFONT=wide.woff2
 #       -DFONT_COPYRIGHT=copyright -DFONT_LICENCE=Apache-2.0 -DOUT=site/index.html -P site.cmake
 cmake_minimum_required(VERSION 3.21)
 
-foreach(name TEMPLATE NODE_MODULES PROGRAM PAGE PROGRESS WORKER FONT FONT_COPYRIGHT FONT_LICENCE
+foreach(name TEMPLATE PROGRAM PAGE PROGRESS WORKER FONT FONT_COPYRIGHT FONT_LICENCE
         OUT)
   if(NOT DEFINED ${name})
     message(FATAL_ERROR "site.cmake needs -D${name}=")
@@ -43,9 +43,6 @@ endfunction()
 
 file(READ "${TEMPLATE}" site)
 foreach(part
-    "xterm.css=${NODE_MODULES}/@xterm/xterm/css/xterm.css"
-    "xterm.js=${NODE_MODULES}/@xterm/xterm/lib/xterm.js"
-    "addon-fit.js=${NODE_MODULES}/@xterm/addon-fit/lib/addon-fit.js"
     "quarfel.js=${PROGRAM}"
     "progress.js=${PROGRESS}"
     "page.js=${PAGE}")
@@ -55,18 +52,6 @@ foreach(part
   # The source map is not shipped, and a script may not hold its own end tag.
   string(REGEX REPLACE "\n//# sourceMappingURL=[^\n]*" "" text "${text}")
   string(REPLACE "</script" "<\\/script" text "${text}")
-  # The terminal library's licence asks for its notice in every copy.
-  string(FIND "${file}" "${NODE_MODULES}/" in_modules)
-  if(in_modules EQUAL 0 AND file MATCHES "\\.js$")
-    get_filename_component(package "${file}" DIRECTORY)
-    get_filename_component(package "${package}" DIRECTORY)
-    file(READ "${package}/LICENSE" licence)
-    if(licence MATCHES "\\*/")
-      message(FATAL_ERROR "${package}/LICENSE cannot go in a comment")
-    endif()
-    string(REPLACE "${NODE_MODULES}/" "" name "${package}")
-    string(PREPEND text "/*! ${name}, licence:\n${licence}*/\n")
-  endif()
   if(text MATCHES "<!--")
     message(FATAL_ERROR "${file} holds \"<!--\", which an inline script cannot")
   endif()
@@ -125,10 +110,13 @@ while(TRUE)
   string(APPEND hashes " 'sha256-${digest}'")
   string(SUBSTRING "${rest}" ${close} -1 rest)
 endwhile()
-# The program fetches its WebAssembly from the data: URL inside it (Emscripten's loader).
-string(REPLACE "/*@csp@*/" "default-src 'none'; script-src${hashes} 'wasm-unsafe-eval'; \
-connect-src data:; style-src 'unsafe-inline'; font-src data:; img-src data:; manifest-src data:; \
-worker-src 'self'; base-uri 'none'; form-action 'none'" site "${site}")
+# The program fetches its WebAssembly from the data: URL inside it (Emscripten's loader). The
+# manifest, a data: URL too, is let in by default-src, since WebKit logs manifest-src as an
+# error; every other kind that would fall back to it is closed by name.
+string(REPLACE "/*@csp@*/" "default-src data:; script-src${hashes} 'wasm-unsafe-eval'; \
+connect-src data:; style-src 'unsafe-inline'; font-src data:; img-src data:; media-src 'none'; \
+object-src 'none'; frame-src 'none'; child-src 'none'; worker-src 'self'; base-uri 'none'; \
+form-action 'none'" site "${site}")
 file(WRITE "${OUT}" "${site}")
 
 # A new page changes the worker's cache name, and so the worker, which the browser then updates.

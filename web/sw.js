@@ -9,30 +9,43 @@ const cacheName = 'quarfel-/*@site-hash@*/';
 const page = 'index.html';
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(cacheName)
-    .then((cache) => cache.add(new Request(page, { cache: 'reload' })))
-    .then(() => self.skipWaiting()));
+  event.waitUntil(
+    caches
+      .open(cacheName)
+      .then((cache) => cache.add(new Request(page, { cache: 'reload' })))
+      .then(() => self.skipWaiting()),
+  );
 });
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil(caches.keys()
-    .then((names) => Promise.all(names
-      .filter((name) => name.startsWith('quarfel-') && name !== cacheName)
-      .map((name) => caches.delete(name))))
-    // The page is asked for while the worker starts, not after.
-    .then(() => self.registration.navigationPreload?.enable())
-    .then(() => self.clients.claim()));
+  event.waitUntil(
+    caches
+      .keys()
+      .then((names) =>
+        Promise.all(
+          names
+            .filter((name) => name.startsWith('quarfel-') && name !== cacheName)
+            .map((name) => caches.delete(name)),
+        ),
+      )
+      // An earlier worker of this site turned navigation preload on; it stays on until turned off.
+      .then(() => self.registration.navigationPreload?.disable())
+      .then(() => self.clients.claim()),
+  );
 });
 
 // The network first, so that a player online gets the newest site; the copy when it fails.
+// No navigation preload: with it, Firefox shows its own error page offline instead of the copy.
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
-  event.respondWith((async () => {
-    try {
-      return (await event.preloadResponse) || await fetch(event.request);
-    } catch {
-      const copy = event.request.mode === 'navigate' && await caches.match(page, { cacheName });
-      return copy || Response.error();
-    }
-  })());
+  event.respondWith(
+    (async () => {
+      try {
+        return await fetch(event.request);
+      } catch {
+        const copy = event.request.mode === 'navigate' && (await caches.match(page, { cacheName }));
+        return copy || Response.error();
+      }
+    })(),
+  );
 });
