@@ -124,6 +124,7 @@ def serve():
 
 # Fontconfig's view of the system for each set of fonts: only the named packages' fonts, and
 # none that has U+FF1F, so that only the page's own font can draw the continue prompt's glyph.
+# Fonts are chosen by pattern: a glob that rejects files rejects their folders too.
 FONT_SETS = {"dejavu": ["fonts-dejavu-core"],
              "dejavu+liberation": ["fonts-dejavu-core", "fonts-liberation"]}
 FONTS_CONF = """<?xml version="1.0"?>
@@ -135,7 +136,7 @@ FONTS_CONF = """<?xml version="1.0"?>
 {accepted}
     </acceptfont>
     <rejectfont>
-      <glob>*</glob>
+      <pattern></pattern>
     </rejectfont>
   </selectfont>
 </fontconfig>
@@ -158,8 +159,9 @@ def font_configs(tmp_path_factory):
                 pytest.fail(f"the fonts of {package} are not installed", pytrace=False)
             files += [line for line in listed.stdout.splitlines() if line.endswith(".ttf")]
         path = folder / f"{name}.conf"
-        path.write_text(FONTS_CONF.format(
-            accepted="\n".join(f"      <glob>{file}</glob>" for file in files)))
+        accepted = [f'      <pattern><patelt name="file"><string>{file}</string></patelt>'
+                    '</pattern>' for file in files]
+        path.write_text(FONTS_CONF.format(accepted="\n".join(accepted)))
         env = dict(os.environ, FONTCONFIG_FILE=str(path))
         fc_list = functools.partial(subprocess.run, env=env, capture_output=True, text=True,
                                     check=True)

@@ -9,9 +9,9 @@ import pytest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
-# Runs in the page before its own scripts. A problem counts as shown when the output first ends
-# in it, and its wait ends at the keydown of Enter; both times are taken in the page, so
-# WebDriver's own delays do not count.
+# Runs in the page before its own scripts. A problem counts as shown once the first frame after
+# the output ends in it is drawn, and its wait ends at the keydown of Enter; both times are taken in
+# the page, so WebDriver's own delays do not count.
 PROBE = r"""
 (() => {
   const probe = window.probe = {
@@ -30,7 +30,6 @@ PROBE = r"""
   const unanswered = (text) => /(^|\n)\d+[+-]\d+=$/.test(text) ||
     /\n[+-] +\d+\n-{25}\n=$/.test(text);
   new MutationObserver((records) => {
-    const now = performance.now();
     // What the screen reader's live region gains, node by node.
     for (const record of records)
       if (record.target.id === 'spoken')
@@ -40,10 +39,14 @@ PROBE = r"""
     if (!records.some((record) => inOutput(record.target))) return;
     const text = probe.text();
     if (probe.firstQuestion === null && text.includes('Please select level'))
-      probe.firstQuestion = now;
+      probe.firstQuestion = performance.now();
     if (probe.armed && unanswered(text)) {
-      probe.problems.push({ shown: now });
+      // Shown once the frame that draws it is done, not as the text is added: the first task
+      // after that frame's callbacks, as a long layout would otherwise count.
+      const problem = { shown: null };
+      probe.problems.push(problem);
       probe.armed = false;
+      requestAnimationFrame(() => setTimeout(() => { problem.shown = performance.now(); }));
     }
   }).observe(document, { childList: true, subtree: true, characterData: true });
   // A wait ends at the keydown of Enter, or as the finger leaves the keypad's Enter.
@@ -249,6 +252,7 @@ class Page:
         by = by or self.type
         before = self.wait_for(lambda text, problems: problems > index and text,
                                f"problem {index + 1}")
+        self.until(f"return window.probe.problems[{index}].shown !== null", "the problem drawn")
         x, op, y, start = read_problem(before)
         result = x + y if op == "+" else x - y
         answer = result if right else result + 3

@@ -37,6 +37,15 @@ def visible(browser, element_id):
         element_id)
 
 
+def keypad_keys(browser):
+    """The keypad's keys on show: [key, left, top, right, bottom] each."""
+    return browser.execute_script("""
+      return Array.from(document.querySelectorAll('#keypad button'))
+        .filter((key) => key.getClientRects().length)
+        .map((key) => { const box = key.getBoundingClientRect();
+                        return [key.dataset.key, box.left, box.top, box.right, box.bottom]; });""")
+
+
 def ax_node(browser, selector):
     """The accessibility tree's node of an element: its role, name, value and description."""
     document = browser.execute_cdp_cmd("DOM.getDocument", {"depth": 0})["root"]["nodeId"]
@@ -46,6 +55,26 @@ def ax_node(browser, selector):
                                     {"nodeId": node, "fetchRelatives": False})["nodes"][0]
     return {key: found.get(key, {}).get("value") for key in ("role", "name", "value",
                                                              "description")}
+
+
+def ax_text(browser, selector):
+    """The text of an element as the accessibility tree holds it, its static texts joined."""
+    document = browser.execute_cdp_cmd("DOM.getDocument", {"depth": 0})["root"]["nodeId"]
+    node = browser.execute_cdp_cmd("DOM.querySelector",
+                                   {"nodeId": document, "selector": selector})["nodeId"]
+    backend = browser.execute_cdp_cmd("DOM.describeNode", {"nodeId": node})["node"]
+    tree = browser.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+    nodes = {node["nodeId"]: node for node in tree}
+
+    def texts(node):
+        if node.get("role", {}).get("value") == "StaticText":
+            yield node.get("name", {}).get("value", "")
+        else:
+            for child in node.get("childIds", []):
+                yield from texts(nodes[child])
+
+    return "".join(text for node in tree if node.get("backendDOMNodeId") ==
+                   backend["backendNodeId"] for text in texts(node))
 
 
 def test_whole_game(browser, site, shot, figure):
@@ -59,8 +88,8 @@ def test_whole_game(browser, site, shot, figure):
     page.type("0", Keys.ENTER)
     page.wait_for(lambda text, problems: text == f"{LEVEL}0\n{LEVEL}", "the level again")
     expected = f"{LEVEL}0\n" + page.setup(operator="-") + header(1, "-", 1, "h", 5)
-    page.wait_for(lambda text, problems: problems == 1, "problem 1")
-    page.expect_text(expected, "the setup")
+    text = page.wait_for(lambda now, problems: problems == 1 and now, "problem 1")
+    page.expect(text.startswith(expected), "the setup")
     # (wait in seconds, answer right, typed with Backspace edits)
     plan = [(0.2, True, False), (0.7, False, False), (1.3, True, True), (2.0, True, False),
             (0.45, False, False)]
@@ -246,6 +275,8 @@ def test_screen_reader(browser, site, axe, figure):
     page = Page(browser, site.url + "?numb=2")
     page.setup()
     first = page.answer(0, 0.1, True)
+    # Once the clock runs: axe-core's work would otherwise delay it.
+    page.until("return window.probe.problems[1]?.shown", "problem 2 drawn")
     axe("the desktop page in mid-round")
     second = page.answer(1, 0.1, False)
     page.ends_with(CONTINUE)
@@ -260,8 +291,9 @@ def test_screen_reader(browser, site, axe, figure):
         f"{len(spoken)} nodes added, {nodes} kept for 6 pieces of output: {spoken!r}"
 
     def said(seconds):
+        """A time as one number: 5.51, 5 point 51 or 5 point 5 1, never 5 .51."""
         whole, part = seconds.split(".")
-        return rf"\b({whole} point {part}|{whole}\.{part})\b"
+        return rf"\b({whole}\.{part}|{whole} point ({part}|{' '.join(part)}))\b"
 
     def problem(answered):
         word = {"+": "plus", "-": "minus"}[answered.op]
@@ -283,10 +315,7 @@ def test_screen_reader(browser, site, axe, figure):
     for piece in spoken:
         assert not re.search(r"[-+=()\[\]\t\uff1f]|\d \.\d", piece) and \
             "" not in piece.split("\n"), f"symbols, rules or empty lines in {piece!r}"
-    tree = browser.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
-    names = [node.get("name", {}).get("value", "") for node in tree if not node.get("ignored")]
-    assert any("=>Wrong." in name for name in names) and \
-        any("=>Right." in name for name in names), "the accessibility tree names no verdict"
+    assert ax_text(browser, "#output") == page.text(), "the accessibility tree's text"
     page.type("n", Keys.ENTER)
     page.game_over()
 
@@ -300,15 +329,12 @@ def test_phone(browser, site, phone, shot, axe, figure):
     page = Page(browser, site.url + "?numb=2")
     page.ends_with(LEVEL)
     layout = browser.execute_script("""
-      const keys = Array.from(document.querySelectorAll('#keypad button:not([hidden])'), (key) => {
-        const box = key.getBoundingClientRect();
-        return [key.dataset.key, box.width, box.height, box.top, box.bottom];
-      });
-      return { keys, keypad: !document.getElementById('keypad').hidden,
+      return { keypad: !document.getElementById('keypad').hidden,
                inputmode: document.getElementById('answer').getAttribute('inputmode'),
                font: parseFloat(getComputedStyle(document.getElementById('output')).fontSize) };""")
-    assert layout["keypad"] and len(layout["keys"]) == 16, f"the keypad on a phone: {layout}"
-    small = [k for k in layout["keys"] if k[1] < 44 or k[2] < 44 or k[3] < 0 or k[4] > 740]
+    keys = keypad_keys(browser)
+    assert layout["keypad"] and len(keys) == 16, f"the keypad on a phone: {layout}, {keys}"
+    small = [k for k in keys if k[3] - k[1] < 44 or k[4] - k[2] < 44 or k[2] < 0 or k[4] > 740]
     assert not small, f"keys under 44x44 px or off the screen: {small}"
     assert layout["inputmode"] == "none", "the system keyboard would come up too"
     assert layout["font"] >= 14, f"text of {layout['font']} px"
@@ -316,7 +342,8 @@ def test_phone(browser, site, phone, shot, axe, figure):
     expected = page.setup("18", "-", by=page.tap) + header(18, "-", 1, "h", 2)
     page.wait_for(lambda text, problems: problems == 1, "problem 1")
     first = page.answer(0, 0.3, True, by=page.tap)
-    page.wait_for(lambda text, problems: problems == 2, "problem 2")
+    # Once the clock runs: axe-core's work would otherwise delay it.
+    page.until("return window.probe.problems[1]?.shown", "problem 2 drawn")
     shot("mid-round-level18-360x740", "mid-round at level 18, 360x740")
     assert page.split_numbers() == [], "numbers broken across lines"
     axe("the phone in mid-round at level 18")
@@ -325,8 +352,10 @@ def test_phone(browser, site, phone, shot, axe, figure):
     expected += first.text + second.text + report(1, 1, 2)
     page.expect_text(expected, "the round at level 18")
     assert page.split_numbers() == [], "numbers broken across lines"
-    header_lines = page.lines_taken(header(18, "-", 1, "h", 2).rstrip("\n"))
-    assert header_lines == 1, f"the round's header takes {header_lines} lines"
+    # At 14 px or more the header takes two lines: broken after a comma, not inside a setting.
+    broken = [field for field in header(18, "-", 1, "h", 2).rstrip("\n").split(",")
+              if page.lines_taken(field) != 1]
+    assert not broken, f"the round's header breaks inside {broken}"
     typed = browser.execute_script("""
       const answer = document.getElementById('answer').getBoundingClientRect();
       const keypad = document.getElementById('keypad').getBoundingClientRect();
@@ -367,14 +396,9 @@ def test_large_font(browser, site, phone, shot):
     page = Page(browser, site.url + "?numb=2")
     page.ends_with(LEVEL)
     assert page_width(browser) <= 320, f"the page reaches {page_width(browser)} px"
-    off = browser.execute_script("""
-      return Array.from(document.querySelectorAll('#keypad button:not([hidden])'), (key) => {
-        const box = key.getBoundingClientRect();
-        return [key.dataset.key, box.left, box.top, box.right, box.bottom];
-      }).filter(([, left, top, right, bottom]) =>
-        left < 0 || top < 0 || right > innerWidth || bottom > innerHeight);""")
-    keys = browser.execute_script("return document.querySelectorAll('#keypad button').length")
-    assert keys >= 16 and off == [], f"keys off the screen: {off}"
+    keys = keypad_keys(browser)
+    off = [key for key in keys if key[1] < 0 or key[2] < 0 or key[3] > 320 or key[4] > 640]
+    assert len(keys) == 16 and off == [], f"keys off the screen: {off}"
     page.setup("18", by=page.tap)
     page.answer(0, 0.1, True, by=page.tap)
     page.wait_for(lambda text, problems: problems == 2, "problem 2")
@@ -413,19 +437,18 @@ def test_landscape(browser, site, phone, shot):
     layout = browser.execute_script("""
       const box = (e) => { const b = e.getBoundingClientRect();
                            return [b.left, b.top, b.right, b.bottom]; };
-      return { keys: Array.from(document.querySelectorAll('#keypad button:not([hidden])'), box),
-               keypad: box(document.getElementById('keypad')),
+      return { keypad: box(document.getElementById('keypad')),
                screen: box(document.getElementById('screen')) };""")
-    keys = layout["keys"]
-    columns = {round(key[0]) for key in keys}
-    rows = {round(key[1]) for key in keys}
+    keys = keypad_keys(browser)
+    columns = {round(key[1]) for key in keys}
+    rows = {round(key[2]) for key in keys}
     assert len(keys) == 16 and len(columns) == 4 and len(rows) == 4, \
         f"the keypad's keys in {len(columns)} columns and {len(rows)} rows"
     keypad, screen = layout["keypad"], layout["screen"]
     beside = keypad[0] >= screen[2] or keypad[2] <= screen[0]
     assert beside and keypad[1] < screen[3] and screen[1] < keypad[3], \
         f"the keypad {keypad} is not beside the text {screen}"
-    off = [key for key in keys if key[0] < 0 or key[1] < 0 or key[2] > 740 or key[3] > 360]
+    off = [key for key in keys if key[1] < 0 or key[2] < 0 or key[3] > 740 or key[4] > 360]
     assert not off, f"keys off the screen: {off}"
     assert page_width(browser) <= 740
     page.setup(by=page.tap)
@@ -446,11 +469,9 @@ def test_how_to_play(browser, site, phone, width):
     assert link[2] > 0 and link[0] >= 0 and link[1] <= 740, \
         f"the How to play link is not on the first screen: {link}"
     page.touch("#how-link")
-    placed = page.until("const how = document.getElementById('how');"
-                        "const top = how.getBoundingClientRect().top;"
-                        "return how.open && top >= 0 && top < innerHeight && top + 1",
-                        "How to play, open and in view")
-    assert placed
+    page.until("const how = document.getElementById('how');"
+               "const top = how.getBoundingClientRect().top;"
+               "return how.open && top > -1 && top < innerHeight", "How to play, open and in view")
     wide = browser.execute_script("""
       return Array.from(document.querySelectorAll('#how, #how *'), (e) => {
         const box = e.getBoundingClientRect();

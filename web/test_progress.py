@@ -83,7 +83,9 @@ def chart_points(page):
 
 def round_on_screen(page):
     """The figures of the last round on screen: its header and its report."""
-    text = page.ends_with(CONTINUE)
+    # The prompt ends the output, or the line end the program writes as it ends after it.
+    text = page.wait_for(lambda now, problems: CONTINUE in now[-len(CONTINUE) - 1:] and now,
+                         "the report")
     header = list(HEADER.finditer(text))[-1]
     counts = re.search(r"right\twrong\tovertime \n-{33} \n(\d+)\t(\d+)\t(\d+) \n\n"
                        r"score=(\d+)\t\w+\n", text[header.end():])
