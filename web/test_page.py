@@ -243,6 +243,37 @@ def test_keys_and_tab(browser, site, figure):
     page.wait_for(lambda text, problems: text == f"{LEVEL}15\n{OPERATOR}", "the operator")
 
 
+def test_type_ahead_and_paste(browser, site):
+    """Keys typed while the program is busy are kept and sent in order; a paste of several
+    lines sends each whole line, and leaves the last part in the field, before the text after
+    the caret."""
+    page = Page(browser, site.url + "?numb=1")
+    page.ends_with(LEVEL)
+    page.type("2", Keys.ENTER, "-", Keys.ENTER, Keys.ENTER)
+    # As on a terminal, a line typed ahead shows as it is typed, which may be before the
+    # question it answers.
+    text = page.wait_for(lambda now, problems: problems == 1 and now, "problem 1")
+    page.expect(header(2, "-", 1, "h", 1) in text and
+                [text.count(question) for question in (LEVEL, OPERATOR, HARD)] == [1, 1, 1],
+                "the setup typed ahead")
+    page = Page(browser, site.url + "?numb=1")
+    page.ends_with(LEVEL)
+    page.type("9", Keys.LEFT)
+    browser.execute_script("""
+      const data = new DataTransfer();
+      data.setData('text/plain', arguments[0]);
+      document.getElementById('answer').dispatchEvent(
+        new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));""",
+                           "1\r\n+\n3")
+    # Both lines show as they are pasted, before the questions they answer, as on a terminal.
+    page.wait_for(lambda text, problems: text == f"{LEVEL}1\n+\n{OPERATOR}{HARD}",
+                  "the pasted lines")
+    value = browser.execute_script("return document.getElementById('answer').value")
+    assert value == "39", f"after the paste the field holds {value!r}"
+    page.type(Keys.ENTER)
+    page.wait_for(lambda text, problems: header(1, "+", 39, "h", 1) in text, "the round")
+
+
 def test_answer_field(browser, site):
     """The answer field is named for what it takes, its value is what was typed, and its
     description is the question waiting, in words."""
