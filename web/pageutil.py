@@ -9,9 +9,9 @@ import pytest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
-# Runs in the page before its own scripts. A problem counts as shown once the first frame after
-# the output ends in it is drawn, and its wait ends at the keydown of Enter; both times are taken in
-# the page, so WebDriver's own delays do not count.
+# Runs in the page before its own scripts. A problem counts as shown by the first frame after the
+# output ends in it, and its wait ends at the keydown of Enter; both times are taken in the page,
+# so WebDriver's own delays do not count.
 PROBE = r"""
 (() => {
   const probe = window.probe = {
@@ -41,12 +41,15 @@ PROBE = r"""
     if (probe.firstQuestion === null && text.includes('Please select level'))
       probe.firstQuestion = performance.now();
     if (probe.armed && unanswered(text)) {
-      // Shown once the frame that draws it is done, not as the text is added: the first task
-      // after that frame's callbacks, as a long layout would otherwise count.
-      const problem = { shown: null };
+      // Drawn by the next frame: at its start at the earliest, by the first task after it at
+      // the latest, as a long layout or a busy machine puts the two apart.
+      const problem = { frame: null, shown: null };
       probe.problems.push(problem);
       probe.armed = false;
-      requestAnimationFrame(() => setTimeout(() => { problem.shown = performance.now(); }));
+      requestAnimationFrame((frame) => {
+        problem.frame = frame;
+        setTimeout(() => { problem.shown = performance.now(); });
+      });
     }
   }).observe(document, { childList: true, subtree: true, characterData: true });
   // A wait ends at the keydown of Enter, or as the finger leaves the keypad's Enter.
@@ -106,7 +109,7 @@ HARD = "Please select Hard([1]-60):"
 CONTINUE = "\nContinue this game" + b"\xa3\xbf".decode("gbk") + "([y]/n)"
 RATINGS = [(100, "king"), (90, "excellent"), (80, "prefecct"), (70, "ok"), (60, "bad"),
            (0, "low")]
-TOLERANCE = 0.02  # seconds between a shown answer time and the wait measured in the page
+TOLERANCE = 0.02  # seconds between a shown answer time and the waits measured in the page
 
 
 def header(level, operator, hard, display, number):
@@ -155,9 +158,6 @@ class Page:
 
     def text(self):
         return self.driver.execute_script("return window.probe.text()") or ""
-
-    def lines(self):
-        return self.text().split("\n")
 
     def state(self):
         """The output and the count of problems shown so far, read at one moment."""
@@ -234,21 +234,21 @@ class Page:
         self.expect(now == focused, f"after Game over. the focus is on {now!r}, not {focused!r}")
 
     def setup(self, level="", operator="", hard="", by=None):
-        """Answers the three setup questions (Enter alone takes the default); gives the text the
-        setup adds to the output, the header of the first round up to its end."""
+        """Answers the three setup questions (Enter alone takes the default) by keys, or by
+        `by`; gives the text they add to the output, each question with its reply echoed."""
         by = by or self.type
         expected = ""
         for question, reply in ((LEVEL, level), (OPERATOR, operator), (HARD, hard)):
             self.ends_with(question)
             expected += question + reply + "\n"
-            by(reply, Keys.ENTER) if reply else by(Keys.ENTER)
+            by(*[reply] if reply else [], Keys.ENTER)
         return expected
 
     def answer(self, index, wait, right, edit=False, by=None):
         """Waits for problem `index`, answers it after `wait` seconds by keys (or by `by`, such
         as self.tap) and checks its verdict against the wait measured in the page. Gives the
         problem, its answer and the time shown, the text from the problem to the end of its
-        verdict, and the gap between the time shown and the true wait."""
+        verdict, and how far the time shown is from the true wait."""
         by = by or self.type
         before = self.wait_for(lambda text, problems: problems > index and text,
                                f"problem {index + 1}")
@@ -269,11 +269,14 @@ class Page:
         match = re.match(r"Time used = (\d+\.\d\d)\t", after[len(sent):])
         self.expect(match and after[len(sent):].startswith(verdict(match[1], right, result)),
                     f"the verdict on {x}{op}{y}={answer}")
-        shown = self.probe(f"problems[{index}]")
-        true_wait = (shown["enter"] - shown["shown"]) / 1000
-        gap = abs(float(match[1]) - true_wait)
-        self.expect(gap <= TOLERANCE,
-                    f"problem {index + 1}: shown {match[1]} s, true wait {true_wait:.4f} s")
+        # The true wait runs from the frame that drew the problem to Enter: from its start, or
+        # from the first task after it.
+        times = self.probe(f"problems[{index}]")
+        longest = (times["enter"] - times["frame"]) / 1000
+        shortest = (times["enter"] - times["shown"]) / 1000
+        gap = max(0, shortest - float(match[1]), float(match[1]) - longest)
+        self.expect(gap <= TOLERANCE, f"problem {index + 1}: shown {match[1]} s, true wait "
+                    f"{shortest:.4f} to {longest:.4f} s")
         return types.SimpleNamespace(x=x, op=op, y=y, answer=answer, seconds=match[1], gap=gap,
                                      text=sent[start:] + verdict(match[1], right, result))
 

@@ -113,7 +113,7 @@ def test_whole_game(browser, site, shot, figure):
     # The focused New game button takes Enter.
     page.type(Keys.ENTER)
     page.wait_for(lambda text, problems: text == LEVEL, "a new game")
-    # Without a touch screen: no keypad, and How to play open beside the game.
+    # Without a touch screen: no keypad, and How to play open.
     shown = browser.execute_script(
         "return ['keypad', 'keyboard', 'refused']"
         " .filter((id) => !document.getElementById(id).hidden)"
