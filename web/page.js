@@ -115,7 +115,8 @@
       // Rules of hyphens and empty lines only draw the screen.
       if (/[^\s-]/.test(lines[i])) said.push(phrase(lines[i]));
     }
-    return said.filter((line) => line);
+    // Each line ends in a stop, so that the voice pauses between lines said as one message.
+    return said.filter((line) => line).map((line) => (/[.?!:;,]$/.test(line) ? line : line + '.'));
   };
 
   // What the program wrote since it last waited for the player: one node of the log each, so
@@ -129,8 +130,17 @@
     piece.textContent = lines.join('\n');
     spoken.append(piece);
     while (spoken.childElementCount > 500) spoken.firstElementChild.remove();
-    question.textContent = lines[lines.length - 1];
+    setQuestion(lines[lines.length - 1]);
   };
+
+  // The field's description is the question waiting, for a player who comes back to it. Orca
+  // speaks a focused field's new description, which would say the question twice, so the field
+  // has none while it keeps the focus, and gets it back when the focus leaves.
+  const setQuestion = (text) => {
+    if (document.activeElement === answer) answer.removeAttribute('aria-describedby');
+    question.textContent = text;
+  };
+  answer.addEventListener('blur', () => answer.setAttribute('aria-describedby', 'question'));
 
   // Every decoded piece of the program's output passes through here: to the screen, the words
   // and the Progress section, which reads each round's header and report from it.
@@ -205,7 +215,7 @@
     output.replaceChildren();
     lastShown = '\n';
     spoken.replaceChildren();
-    question.textContent = '';
+    setQuestion('');
     unsaid = '';
     over.textContent = '';
     again.hidden = true;
@@ -256,10 +266,9 @@
       say();
       Progress.gameEnded();
       answer.hidden = true;
-      question.textContent = '';
+      setQuestion('');
       over.textContent = 'Game over.';
       keypad.classList.add('over');
-      again.hidden = false;
       if (!run.read && options.length) {
         // Playing the same options again would only stop again.
         plain.href = location.pathname + location.hash;
@@ -267,6 +276,7 @@
         plain.focus();
         nameRefused(options);
       } else {
+        again.hidden = false;
         again.focus();
       }
     };
@@ -375,7 +385,8 @@
     if (!key) return;
     stir();
     if (key === 'new') {
-      play();
+      if (refused.hidden) play();
+      else plain.click();
     } else if (key === 'Enter') {
       enter();
     } else {
