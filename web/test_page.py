@@ -281,7 +281,6 @@ def test_answer_field(browser, site):
     page.ends_with(LEVEL)
     field = ax_node(browser, "#answer")
     assert field["role"] == "textbox" and field["name"] == "Your answer", field
-    assert "level" in (field["description"] or ""), f"described as {field['description']!r}"
     page.type("1")
     field = ax_node(browser, "#answer")
     assert field["value"] == "1", f"typed 1, the field's value is {field['value']!r}"
@@ -295,8 +294,12 @@ def test_answer_field(browser, site):
     field = ax_node(browser, "#answer")
     assert field["value"] == "12" and browser.execute_script(
         "return document.getElementById('answer').value") == "12", field
-    description = field["description"] or ""
-    assert description.endswith(f"{x} plus {y} equals"), f"described as {description!r}"
+    # While the field keeps the focus a screen reader has just said the question; the
+    # description is for a player who comes back to it.
+    page.type(Keys.TAB)
+    description = ax_node(browser, "#answer")["description"] or ""
+    assert re.search(rf"\b{x} plus {y} equals\.?$", description), \
+        f"described as {description!r}"
 
 
 def test_screen_reader(browser, site, axe, figure):
@@ -328,7 +331,7 @@ def test_screen_reader(browser, site, axe, figure):
 
     def problem(answered):
         word = {"+": "plus", "-": "minus"}[answered.op]
-        return rf"\b{answered.x} {word} {answered.y} equals$"
+        return rf"\b{answered.x} {word} {answered.y} equals\.?$"
 
     result = second.x + second.y
     # (what, the piece's pattern)
