@@ -248,7 +248,8 @@ class Page:
         """Waits for problem `index`, answers it after `wait` seconds by keys (or by `by`, such
         as self.tap) and checks its verdict against the wait measured in the page. Gives the
         problem, its answer and the time shown, the text from the problem to the end of its
-        verdict, and how far the time shown is from the true wait."""
+        verdict, and the gap between the time shown and the wait from the first task after the
+        frame that drew the problem."""
         by = by or self.type
         before = self.wait_for(lambda text, problems: problems > index and text,
                                f"problem {index + 1}")
@@ -277,7 +278,8 @@ class Page:
         gap = max(0, shortest - float(match[1]), float(match[1]) - longest)
         self.expect(gap <= TOLERANCE, f"problem {index + 1}: shown {match[1]} s, true wait "
                     f"{shortest:.4f} to {longest:.4f} s")
-        return types.SimpleNamespace(x=x, op=op, y=y, answer=answer, seconds=match[1], gap=gap,
+        return types.SimpleNamespace(x=x, op=op, y=y, answer=answer, seconds=match[1],
+                                     gap=abs(float(match[1]) - shortest),
                                      text=sent[start:] + verdict(match[1], right, result))
 
     def round(self, first, plan, by=None, shot=None):

@@ -25,8 +25,8 @@ BUDGET = 150_000  # bytes of index.html and sw.js together
 
 def note_gaps(figure, what, gaps):
     if gaps:
-        figure(f"largest gap between shown and in-page waits, {what}, over {len(gaps)} answers: "
-               f"{max(gaps) * 1000:.1f} ms")
+        figure(f"largest gap between shown times and in-page waits, {what}, over {len(gaps)} "
+               f"answers: {max(gaps) * 1000:.1f} ms")
 
 
 def visible(browser, element_id):
