@@ -47,10 +47,17 @@ install_missing() {
   fi
 }
 
+# The Python sources that black and flake8 check: every *.py and every script that Python runs,
+# outside web/ for now.
+python_sources() {
+  { git ls-files '*.py'; git grep -lE '^#!/usr/bin/env python3?$' -- ':!*.py'; } |
+    grep -v '^web/' | sort -u
+}
+
 # The native build with its tests, build/, as the tests stage makes it: for the stages that use
 # build/quarfel or the end-to-end driver. Brought up to date, or made when missing.
 native_build() {
-  install_missing cmake g++ make libgtest-dev
+  install_missing cmake g++ make libgtest-dev nodejs
   { cmake -S . -B build -DQUARFEL_WERROR=ON -DQUARFEL_TESTS=ON && cmake --build build -j2; } \
     >"$scratch/native-build.log" 2>&1 || { cat "$scratch/native-build.log"; fail "native build"; }
 }

@@ -11,6 +11,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "texts.h"
+
 enum { buffer_size = 1 << 16 };
 static char in_buf[buffer_size], out_buf[buffer_size];
 static size_t in_pos, in_len, out_len;
@@ -30,6 +32,9 @@ static void put(const char* text, size_t size) {
     memcpy(out_buf + out_len, text, size);
     out_len += size;
 }
+
+/* A string literal, without its terminating null. */
+#define put_text(literal) put(literal, sizeof literal - 1)
 
 static void put_number(int64_t value) {
     char reversed[24], digits[24];
@@ -95,11 +100,11 @@ int main(int argc, char** argv) {
         /* The time always shows as 0.00; the test keeps the clock readings from being dropped. */
         if (spent > 1000000) put("?", 1);
         if (answer == x + y) {
-            put("Time used = 0.00\t=>Right.\n\n", 27);
+            put_text(QUARFEL_TIME_USED "0.00" QUARFEL_RIGHT);
         } else {
-            put("Time used = 0.00\t=>Wrong.\t(", 27);
+            put_text(QUARFEL_TIME_USED "0.00" QUARFEL_WRONG);
             put_number(x + y);
-            put(")\n\n", 3);
+            put_text(QUARFEL_WRONG_END);
         }
     }
     flush_output();

@@ -79,7 +79,11 @@ def main():
     game = Quarfel(program, len(order))
     errors = {delay: [] for delay in DELAYS}
     try:
-        for question in (rb"level\(\[1\]-18\):$", rb"operator\(\[\+\],-\):$", rb"Hard\(\[1\]-60\):$"):
+        for question in (
+            rb"level\(\[1\]-18\):$",
+            rb"operator\(\[\+\],-\):$",
+            rb"Hard\(\[1\]-60\):$",
+        ):
             game.read_until(re.compile(question))
             game.answer(b"\n")
         for delay in order:
@@ -107,8 +111,10 @@ def main():
         ms = [e * 1000 for e in errors[delay]]
         worst = max(worst, max(abs(m) for m in ms))
         print("  %7.2f %8.2f %7.2f %7.2f" % (delay, statistics.median(ms), min(ms), max(ms)))
-    print("largest difference: %.2f ms (target: at most 10 ms) %s"
-          % (worst, "met" if worst <= 10 else "NOT MET"))
+    print(
+        "largest difference: %.2f ms (target: at most 10 ms) %s"
+        % (worst, "met" if worst <= 10 else "NOT MET")
+    )
 
 
 if __name__ == "__main__":

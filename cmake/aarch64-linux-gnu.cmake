@@ -5,5 +5,5 @@ set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(quarfel_triplet aarch64-linux-gnu)
 set(quarfel_qemu qemu-aarch64)
 # The Debian package's architecture.
-set(QUARFEL_DEBIAN_ARCHITECTURE arm64)
+set(quarfel_debian_architecture arm64)
 include("${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake")

@@ -6,5 +6,5 @@ set(CMAKE_SYSTEM_PROCESSOR arm)
 set(quarfel_triplet arm-linux-gnueabihf)
 set(quarfel_qemu qemu-arm)
 # The Debian package's architecture.
-set(QUARFEL_DEBIAN_ARCHITECTURE armhf)
+set(quarfel_debian_architecture armhf)
 include("${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake")

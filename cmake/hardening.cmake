@@ -1,9 +1,5 @@
 # The compiler's flags for every target: warnings, hardening, a 64-bit time_t and the sanitizers.
-#
-# Flags that must reach the shipped program go here, as add_compile_options() and
-# add_link_options() before any target is made, never only on quarfel_core: with link-time
-# optimisation the quarfel program compiles the game's sources itself (cmake/program.cmake), so
-# a flag set only on the library never reaches it.
+# What is set on quarfel_core alone reaches the quarfel program too (cmake/program.cmake).
 
 add_compile_options(-Wall -Wextra)
 if(QUARFEL_WERROR)

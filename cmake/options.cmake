@@ -1,7 +1,9 @@
 # Every QUARFEL_* setting of the build, with its default, and what is derived from them; README.md
 # lists them in one table. The other modules read these and declare none of their own.
+# Variables of the build's own, not for the user to set, are lower-case: quarfel_*.
 
-option(QUARFEL_TESTS "Build the tests" ON)
+# Off, so that the program builds without GoogleTest; the presets and CI turn them on.
+option(QUARFEL_TESTS "Build the tests (needs GoogleTest and Node.js)" OFF)
 option(QUARFEL_WERROR "Treat compiler warnings as errors" OFF)
 option(QUARFEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QUARFEL_FUZZ "Build the libFuzzer target fuzz/play_fuzzer (needs clang)" OFF)
@@ -37,6 +39,10 @@ if(CMAKE_CROSSCOMPILING AND DEFINED quarfel_qemu)
   if(QUARFEL_QEMU AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     set(CMAKE_CROSSCOMPILING_EMULATOR "${QUARFEL_QEMU}" -L /usr/${quarfel_triplet})
   endif()
+endif()
+if(QUARFEL_TESTS AND NOT CMAKE_CROSSCOMPILING)
+  # A native test runs the page's Progress reader (web/progress.js) on the program's output.
+  find_program(QUARFEL_NODE NAMES node nodejs REQUIRED DOC "Node.js, to run the page's reader")
 endif()
 if(EMSCRIPTEN)
   # The web build installs the page tests' tools with it.

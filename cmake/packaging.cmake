@@ -5,7 +5,7 @@ set(CPACK_PACKAGE_VENDOR "the quarfel developers")
 # The licence text and its copyright line are written once, in LICENSE.
 file(READ LICENSE license)
 string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${license}")
-set(QUARFEL_COPYRIGHT "${CMAKE_MATCH_1}")
+set(quarfel_copyright "${CMAKE_MATCH_1}")
 
 configure_file(man/quarfel.6.in quarfel.6 @ONLY)
 if(WIN32)
@@ -35,9 +35,9 @@ else()
   string(REGEX REPLACE "^.*\n\n(Permission)" "\\1" terms "${license}")
   string(REGEX REPLACE "\n+$" "" terms "${terms}")
   string(REGEX REPLACE "\n\n" "\n.\n" terms "${terms}")
-  string(REPLACE "\n" "\n " QUARFEL_LICENSE_TERMS " ${terms}")
+  string(REPLACE "\n" "\n " quarfel_license_terms " ${terms}")
   configure_file(package/copyright.in copyright @ONLY)
-  string(TIMESTAMP QUARFEL_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  string(TIMESTAMP quarfel_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
   configure_file(package/changelog.in changelog @ONLY)
   add_custom_command(OUTPUT changelog.gz COMMAND gzip -9n --force --keep changelog
                      DEPENDS "${PROJECT_BINARY_DIR}/changelog" VERBATIM)
@@ -77,8 +77,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # ARM packages (cmake/aarch64-linux-gnu.cmake, arm-linux-gnueabihf.cmake): the toolchain file
 # names the package's architecture, where cpack would name the build machine's.
-if(QUARFEL_DEBIAN_ARCHITECTURE)
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QUARFEL_DEBIAN_ARCHITECTURE})
+if(quarfel_debian_architecture)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${quarfel_debian_architecture})
 endif()
 
 # Windows: a 64-bit installer into Program Files, with a Start-menu entry and an uninstaller.

@@ -38,13 +38,18 @@ if(QUARFEL_LTO AND NOT quarfel_checked AND NOT EMSCRIPTEN)
     message(STATUS "No link-time optimisation: ${lto_output}")
   endif()
 endif()
+target_link_libraries(quarfel PRIVATE quarfel_core)
 if(lto_supported)
   get_target_property(core_sources quarfel_core SOURCES)
   target_sources(quarfel PRIVATE ${core_sources})
-  target_include_directories(quarfel PRIVATE src)
+  # The library's own settings, wherever and whenever they are made, are the program's too, read
+  # when the build is generated; its usage requirements come through the link above, which then
+  # takes no object from it, since the program defines every symbol itself.
+  foreach(setting COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES COMPILE_FEATURES)
+    set_property(TARGET quarfel APPEND PROPERTY
+                 ${setting} "$<TARGET_PROPERTY:quarfel_core,${setting}>")
+  endforeach()
   set_property(TARGET quarfel PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
-else()
-  target_link_libraries(quarfel PRIVATE quarfel_core)
 endif()
 
 # The whole program in a library, its entry renamed, so that tests, benchmarks and the fuzz

@@ -1,6 +1,6 @@
 # Reproducible builds: every timestamp a build writes (manual page, changelog, packages) is the
 # last commit's time, so that two builds of one commit give the same bytes; SOURCE_DATE_EPOCH, if
-# set, wins. Sets QUARFEL_EPOCH and QUARFEL_DATE.
+# set, wins. Sets quarfel_epoch and quarfel_date.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   find_package(Git QUIET)
   if(GIT_FOUND)
@@ -20,8 +20,8 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   endif()
 endif()
 # Outside a git checkout, with no SOURCE_DATE_EPOCH, the dates are today's.
-string(TIMESTAMP QUARFEL_EPOCH "%s" UTC)
-string(TIMESTAMP QUARFEL_DATE "%Y-%m-%d" UTC)
+string(TIMESTAMP quarfel_epoch "%s" UTC)
+string(TIMESTAMP quarfel_date "%Y-%m-%d" UTC)
 # The build's folders stay out of what it builds (__FILE__, debug information).
 add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}=."
                     "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")

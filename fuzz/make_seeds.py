@@ -15,8 +15,9 @@ import sys
 
 replay, folder = sys.argv[1], pathlib.Path(sys.argv[2])
 
-PROBLEM = re.compile(rb"(?:^|\n)(\d+)([+-])(\d+)=Time used|"
-                     rb"(?:^|\n) *(\d+)\n([+-]) +(\d+)\n-+\n=Time used")
+PROBLEM = re.compile(
+    rb"(?:^|\n)(\d+)([+-])(\d+)=Time used|" + rb"(?:^|\n) *(\d+)\n([+-]) +(\d+)\n-+\n=Time used"
+)
 
 
 def problems(data):
@@ -71,28 +72,43 @@ seeds = {
     "setup_crlf": b"--numb 1\n\n\x05\n3\r\n\r\n61\r\n\r\n",
     # answers and replies a line each, whatever else is on the line
     "lines_typos": b"--numb 4\n\x30\n\n\n\n\n1o\nabc\n2\n9\nn\n",
-    "lines_rest_dropped": b"--numb 3\n\n\x02\n\n\n\n12abc\n7 34\n"
-                          b"1234567890123456789012345678901234567890\ny, more\n5 \n6\n7\n8\nn",
+    "lines_rest_dropped": (
+        b"--numb 3\n\n\x02\n\n\n\n12abc\n7 34\n"
+        b"1234567890123456789012345678901234567890\ny, more\n5 \n6\n7\n8\nn"
+    ),
     "lines_split_crlf": b"--numb 2\n\n\x00\x01\n\r\n\r\n\r\n9\r\n7\r\n\r\n2\r\n4\r\nn\r\n",
     "setup_long_lines": b"\n\n\x3f\n" + b"0" * 300 + b"3\n-" + b" " * 200 + b"\n\n\n",
-    "setup_huge_numbers": b"--numb 007 --disp v --numb 2\n\n\n"
-                          b"99999999999\n-99999999999\n\n2147483647\n\n99999999999999999999\n60\n",
+    "setup_huge_numbers": (
+        b"--numb 007 --disp v --numb 2\n\n\n"
+        b"99999999999\n-99999999999\n\n2147483647\n\n99999999999999999999\n60\n"
+    ),
     # right answers on purpose
-    "right_levels_rise": answered(b"--numb 5\n\n\n", b"\n\n\n",
-                                 [("rrrrr", b"y\n"), ("rrrrr", b"\n"), ("rrrrr", b"Y\n"),
-                                  ("rrrrr", b"n\n")]),
-    "right_hard_past_60": answered(b"--numb 2\n\n\n", b"\n-\n60\n",
-                                   [("rw", b"y\n"), ("rw", b"y\n"), ("rw", b"y\n"),
-                                    ("rrw", b"y\n"), ("rww", b"n\n")]),
-    "right_level_18_vertical": answered(b"--disp v --numb 2\n\n\n", b"17\n\n\n",
-                                        [("rr", b"y\n"), ("rr", b"y\n"), ("rr", b"n\n")]),
-    "right_against_the_clock": answered(b"--numb 4\n(2<\n\x01\n", b"\n\n59\n",
-                                        [("rrrr", b"y\n"), ("rrrw", b"y\n"), ("rrrr", b"n\n")]),
-    "right_but_late_at_hard_1": answered(b"--numb 2\n\xff\n\n", b"\n\n\n",
-                                         [("rr", b"y\n"), ("rw", b"n\n")]),
-    "right_subtraction_num_rises": answered(b"--numb 3\n\x02\n\x07\n", b"2\n-\n30\n",
-                                            [("rww", b"y\n"), ("wwww", b"y\n"),
-                                             ("rrrrw", b"n\n")]),
+    "right_levels_rise": answered(
+        b"--numb 5\n\n\n",
+        b"\n\n\n",
+        [("rrrrr", b"y\n"), ("rrrrr", b"\n"), ("rrrrr", b"Y\n"), ("rrrrr", b"n\n")],
+    ),
+    "right_hard_past_60": answered(
+        b"--numb 2\n\n\n",
+        b"\n-\n60\n",
+        [("rw", b"y\n"), ("rw", b"y\n"), ("rw", b"y\n"), ("rrw", b"y\n"), ("rww", b"n\n")],
+    ),
+    "right_level_18_vertical": answered(
+        b"--disp v --numb 2\n\n\n", b"17\n\n\n", [("rr", b"y\n"), ("rr", b"y\n"), ("rr", b"n\n")]
+    ),
+    "right_against_the_clock": answered(
+        b"--numb 4\n(2<\n\x01\n",
+        b"\n\n59\n",
+        [("rrrr", b"y\n"), ("rrrw", b"y\n"), ("rrrr", b"n\n")],
+    ),
+    "right_but_late_at_hard_1": answered(
+        b"--numb 2\n\xff\n\n", b"\n\n\n", [("rr", b"y\n"), ("rw", b"n\n")]
+    ),
+    "right_subtraction_num_rises": answered(
+        b"--numb 3\n\x02\n\x07\n",
+        b"2\n-\n30\n",
+        [("rww", b"y\n"), ("wwww", b"y\n"), ("rrrrw", b"n\n")],
+    ),
 }
 
 for name, data in seeds.items():

@@ -21,6 +21,8 @@
 namespace {
 
 constexpr std::string_view prompt = texts::continue_prompt;
+// A problem's "=" and the verdict's time after it.
+const std::string verdict_head = std::string("=").append(texts::time_used);
 constexpr std::size_t whole_feed = 64;
 
 // Standard output: appends to `text` and counts the continue prompts as they arrive.
@@ -160,7 +162,7 @@ constexpr std::int64_t highest_hard = 62;
 // "Disaplay" is misspelt as the program writes it (testing/texts.h).
 std::string check_round(std::string_view round) {
     std::int64_t level_shown, hard_shown, number;
-    if (!take(round, "Level=") || !take_number(round, level_shown) || level_shown < 1 ||
+    if (!take(round, texts::header_head) || !take_number(round, level_shown) || level_shown < 1 ||
         !(take(round, ",Operator=+") || take(round, ",Operator=-")) || !take(round, ",Hard=") ||
         !take_number(round, hard_shown) || hard_shown < 1 || hard_shown > highest_hard ||
         !(take(round, ",Disaplay=h") || take(round, ",Disaplay=v")) || !take(round, ",Number=") ||
@@ -172,18 +174,20 @@ std::string check_round(std::string_view round) {
     std::string_view problems = round.substr(0, report_at);
     std::string_view report = round.substr(report_at + report_head.size());
     std::size_t timed = 0;
-    for (std::size_t at = find_in(problems, "=Time used = "); at != std::string_view::npos;
-         at = find_in(problems, "=Time used = ", at + 1)) {
+    for (std::size_t at = find_in(problems, verdict_head); at != std::string_view::npos;
+         at = find_in(problems, verdict_head, at + 1)) {
         ++timed;
-        char first = at + 13 < problems.size() ? problems[at + 13] : '\0';
+        std::size_t time_at = at + verdict_head.size();
+        char first = time_at < problems.size() ? problems[time_at] : '\0';
         if (first < '0' || first > '9') return "a time that is not a plain number";
     }
-    std::size_t rights = count(problems, "\t=>Right.\n\n");
-    std::size_t wrongs = count(problems, "\t=>Wrong.\t(");
+    std::size_t rights = count(problems, texts::right);
+    std::size_t wrongs = count(problems, texts::wrong);
     std::int64_t right, wrong, over, mark;
     if (!take_number(report, right) || !take(report, "\t") || !take_number(report, wrong) ||
-        !take(report, "\t") || !take_number(report, over) || !take(report, " \n\nscore=") ||
-        !take_number(report, mark) || mark > 100 || !take(report, "\t"))
+        !take(report, "\t") || !take_number(report, over) || !take(report, " \n") ||
+        !take(report, texts::score_head) || !take_number(report, mark) || mark > 100 ||
+        !take(report, "\t"))
         return "a malformed report";
     std::size_t rating_end = report.find('\n');
     if (rating_end == std::string_view::npos) return "a report without its rating";
@@ -209,9 +213,9 @@ std::string check_run(std::string_view out, std::string_view usage) {
         return "a setting out of range: level=" + std::to_string(level) +
                " hard=" + std::to_string(hard) + " num=" + std::to_string(num);
     std::size_t headers = 0;
-    for (std::size_t at = find_in(out, "Level="); at != std::string_view::npos;) {
+    for (std::size_t at = find_in(out, texts::header_head); at != std::string_view::npos;) {
         ++headers;
-        std::size_t next = find_in(out, "Level=", at + 1);
+        std::size_t next = find_in(out, texts::header_head, at + 1);
         std::string fault = check_round(out.substr(at, next - at));
         if (!fault.empty()) return "round " + std::to_string(headers) + ": " + fault;
         at = next;
@@ -272,13 +276,13 @@ std::string check_lines(std::string_view out, std::string_view input) {
                             count(out, texts::operator_question) + count(out, texts::hard_question);
     for (std::size_t i = 0; i < questions; ++i) player.line(ignored);
     std::int64_t answer = 0;
-    std::size_t at = find_in(out, "Level=");
+    std::size_t at = find_in(out, texts::header_head);
     while (at != std::string_view::npos) {
         char op = out[find_in(out, ",Operator=", at) + 10];
         std::size_t problem_at = out.find('\n', at) + 1;
         std::size_t report_at = find_in(out, texts::report_head, at);
         for (std::size_t verdict_at;
-             (verdict_at = find_in(out, "=Time used = ", problem_at)) < report_at;) {
+             (verdict_at = find_in(out, verdict_head, problem_at)) < report_at;) {
             std::int64_t operands[2] = {0, 0};
             int found = 0;
             for (std::size_t i = problem_at; i < verdict_at && found < 2;) {
@@ -293,18 +297,20 @@ std::string check_lines(std::string_view out, std::string_view input) {
             std::int64_t result = op == '+' ? operands[0] + operands[1] : operands[0] - operands[1];
             answer = player.answer(answer);
             std::size_t tab = out.find('\t', verdict_at);
-            std::string_view verdict = out.substr(tab, out.find("\n\n", tab) - tab);
+            std::string_view verdict = out.substr(tab, out.find("\n\n", tab) + 2 - tab);
             std::string expected =
-                answer == result ? "\t=>Right." : "\t=>Wrong.\t(" + std::to_string(result) + ")";
+                answer == result
+                    ? std::string(texts::right)
+                    : std::string(texts::wrong) + std::to_string(result) + QUARFEL_WRONG_END;
             if (verdict != expected)
                 return "the answer " + std::to_string(answer) + " to " +
                        std::to_string(operands[0]) + op + std::to_string(operands[1]) + " got " +
-                       std::string(verdict.substr(1));
+                       std::string(verdict.substr(1, verdict.find('\n') - 1));
             problem_at = out.find("\n\n", tab) + 2;
         }
         std::string_view reply;
         bool plays_on = player.line(reply) && (reply.empty() || reply[0] == 'y' || reply[0] == 'Y');
-        at = find_in(out, "Level=", at + 1);
+        at = find_in(out, texts::header_head, at + 1);
         if (plays_on != (at != std::string_view::npos))
             return plays_on ? "the run ended on a reply to play on"
                             : "a round after a reply to stop";

@@ -16,8 +16,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -219,14 +221,15 @@ class Transcript {
                 rest_.remove_prefix(second.size());
                 expect("\n-------------------------\n");
             }
-            expect("=Time used = ");
+            expect("=");
+            expect(texts::time_used);
             time();
             std::int64_t result = op == '+' ? x + y : x - y;
             if (answer == result) {
                 ++right;
-                expect("\t=>Right.\n\n");
+                expect(texts::right);
             } else {
-                expect("\t=>Wrong.\t(" + std::to_string(result) + ")\n\n");
+                expect(std::string(texts::wrong) + std::to_string(result) + QUARFEL_WRONG_END);
             }
         }
         int count = static_cast<int>(answers.size());
@@ -238,9 +241,7 @@ class Transcript {
                              : mark > 69 ? "ok"
                              : mark > 59 ? "bad"
                                          : "low";
-        expect(std::string(texts::report_head) + std::to_string(right) + "\t" +
-               std::to_string(count - right) + "\t0 \n\nscore=" + std::to_string(mark) + "\t" +
-               rating + "\n" + prompt + "\n");
+        expect(texts::report(right, count - right, 0, mark, rating) + prompt + "\n");
         return right;
     }
 
@@ -363,7 +364,7 @@ TEST(EndToEnd, EndOfInputEndsTheRunWhereverItComes) {
         std::string ends_with = as_written(c.ends_with);
         ASSERT_GE(r.output.size(), ends_with.size()) << c.where;
         EXPECT_EQ(r.output.substr(r.output.size() - ends_with.size()), ends_with) << c.where;
-        EXPECT_EQ(count(r.output, "Level="), c.rounds) << c.where;
+        EXPECT_EQ(count(r.output, texts::header_head), c.rounds) << c.where;
         EXPECT_EQ(count(r.output, as_written(prompt)), c.rounds) << c.where;
         EXPECT_LT(r.output.size(), 2000u * (c.rounds + 1)) << c.where;
     }
@@ -419,14 +420,13 @@ TEST(EndToEnd, EveryPromptIsShownBeforeTheProgramWaits) {
         answer(std::to_string(x + y) + "\n");
         std::string verdict = read_until(from_child, as_written("\n\n"));
         Transcript t(verdict);
-        t.expect("Time used = ");
+        t.expect(texts::time_used);
         t.time();
-        t.expect("\t=>Right.\n\n");
+        t.expect(texts::right);
         t.end();
     }
-    EXPECT_EQ(
-        read_until(from_child, "([y]/n)"),
-        as_written(std::string(texts::report_head) + "3\t0\t0 \n\nscore=100\tking\n" + prompt));
+    EXPECT_EQ(read_until(from_child, "([y]/n)"),
+              as_written(texts::report(3, 0, 0, 100, "king") + prompt));
     answer("n\n");
     EXPECT_EQ(read_until(from_child, as_written("\n\n\n")), as_written("\n"));
     close(to_child);
@@ -441,7 +441,10 @@ TEST(EndToEnd, AtATerminalATypoCostsOnlyItsOwnProblem) {
     int terminal;
     pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
     if (pid == 0) exec_program({"--numb", "4"});
-    ASSERT_GT(pid, 0);
+    // A chroot or container without /dev/pts has no pseudo-terminal to give.
+    int error = errno;
+    ASSERT_GT(pid, 0) << "forkpty could not open a pseudo-terminal: " << std::strerror(error)
+                      << " (errno " << error << ")";
     // The terminal echoes what is typed and ends its lines with CR LF; the CRs are dropped here.
     // With no `tail`, all until the program has gone and the terminal's output ends.
     auto shown_until = [&](std::string_view tail = {}) {
@@ -477,19 +480,20 @@ TEST(EndToEnd, AtATerminalATypoCostsOnlyItsOwnProblem) {
         type(typed + "\n");
         std::string verdict = shown_until("\n\n");
         Transcript t(verdict);
-        t.expect(typed + "\nTime used = ");
-        double seconds = std::stod(verdict.substr(typed.size() + 13));
+        t.expect(typed + "\n" + std::string(texts::time_used));
+        double seconds = std::stod(verdict.substr(typed.size() + 1 + texts::time_used.size()));
         t.time();
         if (i == 0) {
-            t.expect(sum == 1 ? "\t=>Right.\n\n" : "\t=>Wrong.\t(" + std::to_string(sum) + ")\n\n");
+            t.expect(sum == 1
+                         ? std::string(texts::right)
+                         : std::string(texts::wrong) + std::to_string(sum) + QUARFEL_WRONG_END);
         } else {
-            t.expect("\t=>Right.\n\n");
+            t.expect(texts::right);
             EXPECT_GE(seconds, 0.3) << "problem " << i + 1 << " was answered before it was typed";
         }
         t.end();
     }
-    EXPECT_EQ(shown_until("([y]/n)"),
-              std::string(texts::report_head) + "3\t1\t0 \n\nscore=75\tok\n" + prompt);
+    EXPECT_EQ(shown_until("([y]/n)"), texts::report(3, 1, 0, 75, "ok") + prompt);
     type("n\n");
     EXPECT_EQ(shown_until(), "n\n\n");
     EXPECT_EQ(wait_for(pid), 0);

@@ -9,6 +9,7 @@
 
 #include "find.h"
 #include "play.h"
+#include "texts.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ TEST(FuzzHarness, PartsAreArgsClockFeedAndInput) {
     // A clock that moves 255*255 ms at each reading: every answer takes 65.025 s.
     run = play("--numb 1\n\xff\n\n\n\n\n0\n");
     EXPECT_EQ(run.fault, "");
-    EXPECT_NE(run.output.find("Time used = 65.0"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(std::string(texts::time_used) + "65.0"), std::string::npos)
+        << run.output;
 }
 
 TEST(FuzzHarness, EndsInputAfterItsRoundCap) {
@@ -51,7 +53,7 @@ TEST(FuzzHarness, EndsInputAfterItsRoundCap) {
     EXPECT_EQ(run.fault, "");
     EXPECT_GE(run.rounds, fuzz_round_cap);
     EXPECT_LE(run.rounds, fuzz_round_cap + 21) << "at most one more piece of 64 bytes";
-    EXPECT_EQ(count(run.output, "Level="), static_cast<std::size_t>(run.rounds));
+    EXPECT_EQ(count(run.output, texts::header_head), static_cast<std::size_t>(run.rounds));
 }
 
 std::string contents(const std::filesystem::path& file) {

@@ -17,11 +17,6 @@ namespace {
 const std::string defaults(texts::setup_questions);
 const std::string prompt(texts::continue_prompt);
 
-std::string report(int right, int wrong, int over, const std::string& mark) {
-    return std::string(texts::report_head) + std::to_string(right) + "\t" + std::to_string(wrong) +
-           "\t" + std::to_string(over) + " \n\nscore=" + mark + "\n";
-}
-
 // Draws that make the one-digit operands a + b: any draw of 10 or more is taken modulo 10.
 std::vector<int> operands(const std::vector<std::pair<int, int>>& pairs) {
     std::vector<int> draws;
@@ -36,7 +31,7 @@ std::vector<int> operands(const std::vector<std::pair<int, int>>& pairs) {
 std::vector<std::string> lines_starting(const std::string& text, const std::string& head) {
     std::vector<std::string> lines;
     for (std::size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1))
-        lines.push_back(text.substr(at, text.find('\n', at) + 1 - at));
+        lines.push_back(text.substr(at, text.find('\n', at + head.size()) + 1 - at));
     return lines;
 }
 
@@ -56,14 +51,15 @@ TEST(WholeRun, HardRaisedPast60RoundAfterRound) {
         input += &marks == &rounds.back() ? "n\n" : "y\n";
     }
     std::string output = play({.args = {"--numb", "2"}, .input = input, .draws = operands(pairs)});
-    EXPECT_EQ(lines_starting(output, "Level="),
+    EXPECT_EQ(lines_starting(output, std::string(texts::header_head)),
               (std::vector<std::string>{
                   texts::header(1, '+', 60, 'h', 2), texts::header(1, '+', 61, 'h', 2),
                   texts::header(1, '+', 62, 'h', 2), texts::header(1, '+', 62, 'h', 3),
                   texts::header(1, '+', 61, 'h', 3), texts::header(1, '+', 62, 'h', 3)}));
-    EXPECT_EQ(lines_starting(output, "score="),
-              (std::vector<std::string>{"score=50\tlow\n", "score=50\tlow\n", "score=25\tlow\n",
-                                        "score=33\tlow\n", "score=66\tbad\n", "score=50\tlow\n"}));
+    EXPECT_EQ(lines_starting(output, std::string(texts::score_head)),
+              (std::vector<std::string>{texts::score(50, "low"), texts::score(50, "low"),
+                                        texts::score(25, "low"), texts::score(33, "low"),
+                                        texts::score(66, "bad"), texts::score(50, "low")}));
     EXPECT_EQ(hard, 61);
     EXPECT_EQ(num, 3);
     EXPECT_EQ(level, 1);
@@ -94,15 +90,15 @@ SessionCase default_round_played_to_a_no() {
         pairs.push_back({i, 9 - i});
         bool right = i != 3;
         answers += right ? "9\n" : "8\n";
-        problems += std::to_string(i) + "+" + std::to_string(9 - i) + "=Time used = 0.25\t=>" +
-                    (right ? "Right.\n\n" : "Wrong.\t(9)\n\n");
+        problems += std::to_string(i) + "+" + std::to_string(9 - i) + "=" +
+                    (right ? texts::timed_right("0.25") : texts::timed_wrong("0.25", 9));
     }
     return {"default_round_played_to_a_no",
             {.input = answers + "n\n",
              .clock = answers_taking(std::vector<std::int32_t>(10, 250)),
              .draws = operands(pairs)},
             defaults + texts::header(1, '+', 1, 'h', 10) + problems +
-                report(9, 1, 0, "90\texcellent") + prompt + "\n"};
+                texts::report(9, 1, 0, 90, "excellent") + prompt + "\n"};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                      .draws = {1123, 1045}},
                     defaults + texts::header(1, '+', 1, 'v', 1) + std::string(24, ' ') + "3\n+" +
                         std::string(23, ' ') + "5\n" +
-                        "-------------------------\n=Time used = 60.00\t=>Wrong.\t(8)\n\n" +
-                        report(0, 1, 0, "0\tlow") + prompt + "\n"},
+                        "-------------------------\n=" + texts::timed_wrong("60.00", 8) +
+                        texts::report(0, 1, 0, 0, "low") + prompt + "\n"},
         // One right answer over the 58 s limit and one just within it: half credit for the first,
         // and with half right the next round gets less time. The blank after the last answer
         // goes with its line, so the y is the reply.
@@ -127,13 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
                      .clock = answers_taking({58001, 58000}),
                      .draws = {13, 14, 15, 12, 10, 10, 10, 10}},
                     defaults + texts::header(1, '+', 3, 'h', 2) +
-                        "3+4=Time used = 58.00\t=>Right.\n\n"
-                        "5+2=Time used = 58.00\t=>Right.\n\n" +
-                        report(1, 0, 1, "75\tok") + prompt + "\n" +
-                        texts::header(1, '+', 4, 'h', 2) +
-                        "0+0=Time used = 0.00\t=>Right.\n\n"
-                        "0+0=Time used = 0.00\t=>Right.\n\n" +
-                        report(2, 0, 0, "100\tking") + prompt + "\n"},
+                        "3+4=" + texts::timed_right("58.00") +
+                        "5+2=" + texts::timed_right("58.00") + texts::report(1, 0, 1, 75, "ok") +
+                        prompt + "\n" + texts::header(1, '+', 4, 'h', 2) +
+                        "0+0=" + texts::timed_right("0.00") + "0+0=" + texts::timed_right("0.00") +
+                        texts::report(2, 0, 0, 100, "king") + prompt + "\n"},
         SessionCase{"help_shows_only_the_usage",
                     {.args = {"--numb", "5", "--help"}, .input = "\n\n\n"},
                     std::string(texts::usage)},
@@ -144,10 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
                      .clock = answers_taking({400}),
                      .draws = {12, 13, 14, 11, 10, 15}},
                     defaults + texts::header(1, '+', 1, 'h', 3) +
-                        "2+3=Time used = 0.40\t=>Right.\n\n"
-                        "4+1=Time used = 0.00\t=>Right.\n\n"
-                        "0+5=Time used = 0.00\t=>Right.\n\n" +
-                        report(3, 0, 0, "100\tking") + prompt + "\n"}),
+                        "2+3=" + texts::timed_right("0.40") + "4+1=" + texts::timed_right("0.00") +
+                        "0+5=" + texts::timed_right("0.00") + texts::report(3, 0, 0, 100, "king") +
+                        prompt + "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each answer and each reply is its own line: what follows a number on its line, or a bad
@@ -160,31 +153,27 @@ INSTANTIATE_TEST_SUITE_P(
                      .input = "\n\n\n1o\nabc\n2\n9\nn\n",
                      .clock = answers_taking({3000, 2250, 800, 1500}),
                      .draws = operands({{4, 6}, {2, 3}, {1, 1}, {5, 4}})},
-                    defaults + texts::header(1, '+', 1, 'h', 4) +
-                        "4+6=Time used = 3.00\t=>Wrong.\t(10)\n\n"
-                        "2+3=Time used = 2.25\t=>Wrong.\t(5)\n\n"
-                        "1+1=Time used = 0.80\t=>Right.\n\n"
-                        "5+4=Time used = 1.50\t=>Right.\n\n" +
-                        report(2, 2, 0, "50\tlow") + prompt + "\n"},
+                    defaults + texts::header(1, '+', 1, 'h', 4) + "4+6=" +
+                        texts::timed_wrong("3.00", 10) + "2+3=" + texts::timed_wrong("2.25", 5) +
+                        "1+1=" + texts::timed_right("0.80") + "5+4=" + texts::timed_right("1.50") +
+                        texts::report(2, 2, 0, 50, "low") + prompt + "\n"},
         SessionCase{"letters_or_a_second_number_after_an_answer_are_dropped",
                     {.args = {"--numb", "3"},
                      .input = "\n\n\n12abc\n7 34\n4\nn\n",
                      .clock = answers_taking({900, 1100, 700}),
                      .draws = operands({{5, 7}, {3, 4}, {2, 2}})},
                     defaults + texts::header(1, '+', 1, 'h', 3) +
-                        "5+7=Time used = 0.90\t=>Right.\n\n"
-                        "3+4=Time used = 1.10\t=>Right.\n\n"
-                        "2+2=Time used = 0.70\t=>Right.\n\n" +
-                        report(3, 0, 0, "100\tking") + prompt + "\n"},
+                        "5+7=" + texts::timed_right("0.90") + "3+4=" + texts::timed_right("1.10") +
+                        "2+2=" + texts::timed_right("0.70") + texts::report(3, 0, 0, 100, "king") +
+                        prompt + "\n"},
         SessionCase{"forty_digits_count_as_the_largest_number",
                     {.args = {"--numb", "2"},
                      .input = "\n\n\n1234567890123456789012345678901234567890\n6\nn\n",
                      .clock = answers_taking({4000, 1000}),
                      .draws = operands({{1, 2}, {3, 3}})},
-                    defaults + texts::header(1, '+', 1, 'h', 2) +
-                        "1+2=Time used = 4.00\t=>Wrong.\t(3)\n\n"
-                        "3+3=Time used = 1.00\t=>Right.\n\n" +
-                        report(1, 1, 0, "50\tlow") + prompt + "\n"},
+                    defaults + texts::header(1, '+', 1, 'h', 2) + "1+2=" +
+                        texts::timed_wrong("4.00", 3) + "3+3=" + texts::timed_right("1.00") +
+                        texts::report(1, 1, 0, 50, "low") + prompt + "\n"},
         // Half right each round: one more second less each time.
         SessionCase{
             "yes_Yes_and_yep_each_play_on",
@@ -195,70 +184,64 @@ INSTANTIATE_TEST_SUITE_P(
                 std::string all = defaults;
                 for (int hard = 1; hard <= 4; ++hard)
                     all += texts::header(1, '+', hard, 'h', 2) +
-                           "1+1=Time used = 0.00\t=>Right.\n\n"
-                           "2+2=Time used = 0.00\t=>Wrong.\t(4)\n\n" +
-                           report(1, 1, 0, "50\tlow") + prompt + "\n";
+                           "1+1=" + texts::timed_right("0.00") +
+                           "2+2=" + texts::timed_wrong("0.00", 4) +
+                           texts::report(1, 1, 0, 50, "low") + prompt + "\n";
                 return all;
             }()},
         SessionCase{"n_after_a_bad_answer_stops",
                     {.args = {"--numb", "2"},
                      .input = "\n\n\n2\nabc\nn\n",
                      .draws = operands({{1, 1}, {2, 2}})},
-                    defaults + texts::header(1, '+', 1, 'h', 2) +
-                        "1+1=Time used = 0.00\t=>Right.\n\n"
-                        "2+2=Time used = 0.00\t=>Wrong.\t(4)\n\n" +
-                        report(1, 1, 0, "50\tlow") + prompt + "\n"},
+                    defaults + texts::header(1, '+', 1, 'h', 2) + "1+1=" +
+                        texts::timed_right("0.00") + "2+2=" + texts::timed_wrong("0.00", 4) +
+                        texts::report(1, 1, 0, 50, "low") + prompt + "\n"},
         SessionCase{
             "blank_after_the_last_answer_then_n_stops",
             {.args = {"--numb", "1"}, .input = "\n\n\n12 \nn\n", .draws = operands({{5, 7}})},
-            defaults + texts::header(1, '+', 1, 'h', 1) + "5+7=Time used = 0.00\t=>Right.\n\n" +
-                report(1, 0, 0, "100\tking") + prompt + "\n"},
+            defaults + texts::header(1, '+', 1, 'h', 1) + "5+7=" + texts::timed_right("0.00") +
+                texts::report(1, 0, 0, 100, "king") + prompt + "\n"},
         // One wrong answer brings a second problem, answered on the line after the reply.
         SessionCase{"rest_of_the_reply_line_is_dropped",
                     {.args = {"--numb", "1"},
                      .input = "\n\n\n0\ny, one more please\n4\n6\nn\n",
                      .draws = operands({{1, 2}, {2, 2}, {3, 3}})},
                     defaults + texts::header(1, '+', 1, 'h', 1) +
-                        "1+2=Time used = 0.00\t=>Wrong.\t(3)\n\n" + report(0, 1, 0, "0\tlow") +
+                        "1+2=" + texts::timed_wrong("0.00", 3) + texts::report(0, 1, 0, 0, "low") +
                         prompt + "\n" + texts::header(1, '+', 1, 'h', 2) +
-                        "2+2=Time used = 0.00\t=>Right.\n\n"
-                        "3+3=Time used = 0.00\t=>Right.\n\n" +
-                        report(2, 0, 0, "100\tking") + prompt + "\n"},
+                        "2+2=" + texts::timed_right("0.00") + "3+3=" + texts::timed_right("0.00") +
+                        texts::report(2, 0, 0, 100, "king") + prompt + "\n"},
         SessionCase{"cr_lf_line_ends_throughout",
                     {.args = {"--numb", "2"},
                      .input = "\r\n\r\n\r\n9\r\n7\r\n\r\n2\r\n4\r\nn\r\n",
                      .clock = answers_taking({1250, 2000, 500, 750}),
                      .draws = operands({{4, 5}, {3, 3}, {1, 1}, {2, 2}})},
                     defaults + texts::header(1, '+', 1, 'h', 2) +
-                        "4+5=Time used = 1.25\t=>Right.\n\n"
-                        "3+3=Time used = 2.00\t=>Wrong.\t(6)\n\n" +
-                        report(1, 1, 0, "50\tlow") + prompt + "\n" +
-                        texts::header(1, '+', 2, 'h', 2) +
-                        "1+1=Time used = 0.50\t=>Right.\n\n"
-                        "2+2=Time used = 0.75\t=>Right.\n\n" +
-                        report(2, 0, 0, "100\tking") + prompt + "\n"},
+                        "4+5=" + texts::timed_right("1.25") +
+                        "3+3=" + texts::timed_wrong("2.00", 6) + texts::report(1, 1, 0, 50, "low") +
+                        prompt + "\n" + texts::header(1, '+', 2, 'h', 2) +
+                        "1+1=" + texts::timed_right("0.50") + "2+2=" + texts::timed_right("0.75") +
+                        texts::report(2, 0, 0, 100, "king") + prompt + "\n"},
         // End of input: the answer keeps its last value, 0 before the first.
         SessionCase{
             "end_of_input_at_the_first_problem",
             {.args = {"--numb", "2"}, .input = "\n\n\n", .draws = operands({{1, 1}, {0, 0}})},
-            defaults + texts::header(1, '+', 1, 'h', 2) +
-                "1+1=Time used = 0.00\t=>Wrong.\t(2)\n\n"
-                "0+0=Time used = 0.00\t=>Right.\n\n" +
-                report(1, 1, 0, "50\tlow") + prompt + "\n"},
+            defaults + texts::header(1, '+', 1, 'h', 2) + "1+1=" + texts::timed_wrong("0.00", 2) +
+                "0+0=" + texts::timed_right("0.00") + texts::report(1, 1, 0, 50, "low") + prompt +
+                "\n"},
         SessionCase{"end_of_input_at_the_continue_prompt",
                     {.args = {"--numb", "1"}, .input = "\n\n\n2\n", .draws = operands({{1, 1}})},
                     defaults + texts::header(1, '+', 1, 'h', 1) +
-                        "1+1=Time used = 0.00\t=>Right.\n\n" + report(1, 0, 0, "100\tking") +
+                        "1+1=" + texts::timed_right("0.00") + texts::report(1, 0, 0, 100, "king") +
                         prompt + "\n"},
         // Ctrl+D at a terminal, then more typing: the run still ends.
         SessionCase{"typing_after_end_of_input_is_never_read",
                     {.args = {"--numb", "2"},
                      .reads = {"\n\n\n2\n", "", "4\ny\n"},
                      .draws = operands({{1, 1}, {2, 2}})},
-                    defaults + texts::header(1, '+', 1, 'h', 2) +
-                        "1+1=Time used = 0.00\t=>Right.\n\n"
-                        "2+2=Time used = 0.00\t=>Wrong.\t(4)\n\n" +
-                        report(1, 1, 0, "50\tlow") + prompt + "\n"}),
+                    defaults + texts::header(1, '+', 1, 'h', 2) + "1+1=" +
+                        texts::timed_right("0.00") + "2+2=" + texts::timed_wrong("0.00", 4) +
+                        texts::report(1, 1, 0, 50, "low") + prompt + "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Seeding, TheCalendarSecondChoosesTheProblems) {

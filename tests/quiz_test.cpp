@@ -95,8 +95,10 @@ TEST_F(QuizTest, ProblemLayouts) {
     EXPECT_EQ(take_output(),
               "       999999999999999999\n-                       0\n"
               "-------------------------\n=");
-    problem('x', 1, '+', 2);
-    EXPECT_EQ(take_output(), "");
+    for (char other : {'x', 'a'}) {
+        problem(other, 1, '+', 2);
+        EXPECT_EQ(take_output(), "") << other;
+    }
 }
 
 struct JudgeCase {
@@ -104,7 +106,7 @@ struct JudgeCase {
     std::int64_t x, y, ans;
     std::int32_t hard;
     std::int32_t millis;
-    const char* line;
+    std::string line;
     int correct, overtime, wrong;
 };
 
@@ -131,25 +133,24 @@ TEST_P(Judge, CountsAndPrintsTheVerdict) {
 
 INSTANTIATE_TEST_SUITE_P(
     AtTheLimit, Judge,
-    ::testing::Values(
-        JudgeCase{'+', 2, 3, 5, 1, 60000, "Time used = 60.00\t=>Right.\n\n", 1, 0, 0},
-        JudgeCase{'+', 2, 3, 5, 1, 60001, "Time used = 60.00\t=>Right.\n\n", 0, 1, 0},
-        JudgeCase{'+', 2, 3, 5, 1, 60004, "Time used = 60.00\t=>Right.\n\n", 0, 1, 0},
-        JudgeCase{'+', 2, 3, 5, 60, 1000, "Time used = 1.00\t=>Right.\n\n", 1, 0, 0},
-        JudgeCase{'+', 2, 3, 5, 60, 1001, "Time used = 1.00\t=>Right.\n\n", 0, 1, 0},
-        JudgeCase{'+', 2, 3, 5, 61, 0, "Time used = 0.00\t=>Right.\n\n", 1, 0, 0},
-        JudgeCase{'+', 2, 3, 5, 61, 1, "Time used = 0.00\t=>Right.\n\n", 0, 1, 0},
-        JudgeCase{'+', 2, 3, 5, int32_max, 0, "Time used = 0.00\t=>Right.\n\n", 0, 1, 0},
-        JudgeCase{'+', 2, 3, 6, 1, 125, "Time used = 0.12\t=>Wrong.\t(5)\n\n", 0, 0, 1},
-        JudgeCase{'+', 2, 3, 5, 1, 375, "Time used = 0.38\t=>Right.\n\n", 1, 0, 0},
-        JudgeCase{'+', 2, 3, 5, 1, 1005, "Time used = 1.00\t=>Right.\n\n", 1, 0, 0},
-        JudgeCase{'-', 3, 8, 5, 1, 999, "Time used = 1.00\t=>Wrong.\t(-5)\n\n", 0, 0, 1},
-        JudgeCase{'-', 3, 8, -5, 1, 10, "Time used = 0.01\t=>Right.\n\n", 1, 0, 0},
-        JudgeCase{'-', 7, 7, 0, 1, 0, "Time used = 0.00\t=>Right.\n\n", 1, 0, 0},
-        JudgeCase{'+', e18 - 1, e18 - 1, 0, 1, 0,
-                  "Time used = 0.00\t=>Wrong.\t(1999999999999999998)\n\n", 0, 0, 1},
-        JudgeCase{'-', 0, e18 - 1, 0, 1, 0, "Time used = 0.00\t=>Wrong.\t(-999999999999999999)\n\n",
-                  0, 0, 1}));
+    ::testing::Values(JudgeCase{'+', 2, 3, 5, 1, 60000, texts::timed_right("60.00"), 1, 0, 0},
+                      JudgeCase{'+', 2, 3, 5, 1, 60001, texts::timed_right("60.00"), 0, 1, 0},
+                      JudgeCase{'+', 2, 3, 5, 1, 60004, texts::timed_right("60.00"), 0, 1, 0},
+                      JudgeCase{'+', 2, 3, 5, 60, 1000, texts::timed_right("1.00"), 1, 0, 0},
+                      JudgeCase{'+', 2, 3, 5, 60, 1001, texts::timed_right("1.00"), 0, 1, 0},
+                      JudgeCase{'+', 2, 3, 5, 61, 0, texts::timed_right("0.00"), 1, 0, 0},
+                      JudgeCase{'+', 2, 3, 5, 61, 1, texts::timed_right("0.00"), 0, 1, 0},
+                      JudgeCase{'+', 2, 3, 5, int32_max, 0, texts::timed_right("0.00"), 0, 1, 0},
+                      JudgeCase{'+', 2, 3, 6, 1, 125, texts::timed_wrong("0.12", 5), 0, 0, 1},
+                      JudgeCase{'+', 2, 3, 5, 1, 375, texts::timed_right("0.38"), 1, 0, 0},
+                      JudgeCase{'+', 2, 3, 5, 1, 1005, texts::timed_right("1.00"), 1, 0, 0},
+                      JudgeCase{'-', 3, 8, 5, 1, 999, texts::timed_wrong("1.00", -5), 0, 0, 1},
+                      JudgeCase{'-', 3, 8, -5, 1, 10, texts::timed_right("0.01"), 1, 0, 0},
+                      JudgeCase{'-', 7, 7, 0, 1, 0, texts::timed_right("0.00"), 1, 0, 0},
+                      JudgeCase{'+', e18 - 1, e18 - 1, 0, 1, 0,
+                                texts::timed_wrong("0.00", 1999999999999999998), 0, 0, 1},
+                      JudgeCase{'-', 0, e18 - 1, 0, 1, 0,
+                                texts::timed_wrong("0.00", -999999999999999999), 0, 0, 1}));
 
 TEST_F(QuizTest, TimesAreRoundedAsPrintfRoundsThem) {
     // Every count up to 300 s, then counts across the whole 32-bit range, above all those ending
@@ -166,9 +167,9 @@ TEST_F(QuizTest, TimesAreRoundedAsPrintfRoundsThem) {
     for (std::uint32_t count : counts) {
         judge(0, static_cast<std::int32_t>(count));
         shown = take_output();
-        char text[64];
-        std::snprintf(text, sizeof text, "Time used = %.2f\t=>Wrong.\t(0)\n\n", count / 1000.0);
-        expected = text;
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.2f", count / 1000.0);
+        expected = texts::timed_wrong(seconds, 0);
         if (shown != expected) break;
     }
     EXPECT_EQ(shown, expected);
@@ -178,9 +179,9 @@ TEST_F(QuizTest, ElapsedTimeIsRightWhenTheClockWraps) {
     ans = result = 0;
     judge(std::numeric_limits<std::int32_t>::max() - 499,
           std::numeric_limits<std::int32_t>::min() + 1000);
-    EXPECT_EQ(take_output(), "Time used = 1.50\t=>Right.\n\n");
+    EXPECT_EQ(take_output(), texts::timed_right("1.50"));
     judge(-250, 250);
-    EXPECT_EQ(take_output(), "Time used = 0.50\t=>Right.\n\n");
+    EXPECT_EQ(take_output(), texts::timed_right("0.50"));
 }
 
 TEST_F(QuizTest, RoundPlaysNumProblemsAndTimesEachAnswer) {
@@ -189,10 +190,9 @@ TEST_F(QuizTest, RoundPlaysNumProblemsAndTimesEachAnswer) {
                 .clock = answers_taking({1500, 61000, 0}),
                 .draws = {12, 15, 14, 14, 13, 16}});
     play_round();
-    EXPECT_EQ(take_output(),
-              "2+5=Time used = 1.50\t=>Right.\n\n"
-              "4+4=Time used = 61.00\t=>Wrong.\t(8)\n\n"
-              "3+6=Time used = 0.00\t=>Right.\n\n");
+    EXPECT_EQ(take_output(), "2+5=" + texts::timed_right("1.50") +
+                                 "4+4=" + texts::timed_wrong("61.00", 8) +
+                                 "3+6=" + texts::timed_right("0.00"));
     EXPECT_EQ(correct, 2);
     EXPECT_EQ(wrong, 1);
     EXPECT_EQ(overtime, 0);
@@ -225,37 +225,37 @@ TEST_F(QuizTest, TheRestOfAnAnswerLineIsNotTimedWithIt) {
     play_round();
     flush_output();
     EXPECT_EQ(out.str(),
-              "3+4=Time used = 5.00\t=>Right.\n\n"
-              "2+3=Time used = 10.00\t=>Right.\n\n");
+              "3+4=" + texts::timed_right("5.00") + "2+3=" + texts::timed_right("10.00"));
 }
 
 TEST_F(QuizTest, ReportBands) {
     struct Case {
         double correct, wrong, overtime, num;
-        const char* tail;
+        std::string tail;
     };
     // "prefecct" and the blank before each line end are the program's own (testing/texts.h).
     const Case cases[] = {
-        {10, 0, 0, 10, "10\t0\t0 \n\nscore=100\tking\n"},
-        {9, 1, 0, 10, "9\t1\t0 \n\nscore=90\texcellent\n"},
-        {8, 1, 1, 10, "8\t1\t1 \n\nscore=85\tprefecct\n"},
-        {7, 3, 0, 10, "7\t3\t0 \n\nscore=70\tok\n"},
-        {6, 3, 1, 10, "6\t3\t1 \n\nscore=65\tbad\n"},
-        {2, 1, 0, 3, "2\t1\t0 \n\nscore=66\tbad\n"},
-        {0, 0, 10, 10, "0\t0\t10 \n\nscore=50\tlow\n"},
-        {5, 4, 0, 9, "5\t4\t0 \n\nscore=55\tlow\n"},
-        {9, 4, 0, 13, "9\t4\t0 \n\nscore=69\tbad\n"},
-        {0, 10, 0, 10, "0\t10\t0 \n\nscore=0\tlow\n"},
+        {10, 0, 0, 10, texts::counts(10, 0, 0) + texts::score(100, "king")},
+        {9, 1, 0, 10, texts::counts(9, 1, 0) + texts::score(90, "excellent")},
+        {8, 1, 1, 10, texts::counts(8, 1, 1) + texts::score(85, "prefecct")},
+        {7, 3, 0, 10, texts::counts(7, 3, 0) + texts::score(70, "ok")},
+        {6, 3, 1, 10, texts::counts(6, 3, 1) + texts::score(65, "bad")},
+        {2, 1, 0, 3, texts::counts(2, 1, 0) + texts::score(66, "bad")},
+        {0, 0, 10, 10, texts::counts(0, 0, 10) + texts::score(50, "low")},
+        {5, 4, 0, 9, texts::counts(5, 4, 0) + texts::score(55, "low")},
+        {9, 4, 0, 13, texts::counts(9, 4, 0) + texts::score(69, "bad")},
+        {0, 10, 0, 10, texts::counts(0, 10, 0) + texts::score(0, "low")},
         // times 100 before dividing: 29 / 100 * 100 would give 28
-        {29, 71, 0, 100, "29\t71\t0 \n\nscore=29\tlow\n"},
-        {99, 1, 0, 100, "99\t1\t0 \n\nscore=99\texcellent\n"},
-        {89, 11, 0, 100, "89\t11\t0 \n\nscore=89\tprefecct\n"},
-        {80, 20, 0, 100, "80\t20\t0 \n\nscore=80\tprefecct\n"},
-        {79, 21, 0, 100, "79\t21\t0 \n\nscore=79\tok\n"},
-        {60, 40, 0, 100, "60\t40\t0 \n\nscore=60\tbad\n"},
-        {59, 41, 0, 100, "59\t41\t0 \n\nscore=59\tlow\n"},
-        {99, 0, 1, 100, "99\t0\t1 \n\nscore=99\texcellent\n"},
-        {double(int32_max), 0, 0, double(int32_max), "2147483647\t0\t0 \n\nscore=100\tking\n"},
+        {29, 71, 0, 100, texts::counts(29, 71, 0) + texts::score(29, "low")},
+        {99, 1, 0, 100, texts::counts(99, 1, 0) + texts::score(99, "excellent")},
+        {89, 11, 0, 100, texts::counts(89, 11, 0) + texts::score(89, "prefecct")},
+        {80, 20, 0, 100, texts::counts(80, 20, 0) + texts::score(80, "prefecct")},
+        {79, 21, 0, 100, texts::counts(79, 21, 0) + texts::score(79, "ok")},
+        {60, 40, 0, 100, texts::counts(60, 40, 0) + texts::score(60, "bad")},
+        {59, 41, 0, 100, texts::counts(59, 41, 0) + texts::score(59, "low")},
+        {99, 0, 1, 100, texts::counts(99, 0, 1) + texts::score(99, "excellent")},
+        {double(int32_max), 0, 0, double(int32_max),
+         texts::counts(2147483647, 0, 0) + texts::score(100, "king")},
     };
     for (const Case& c : cases) {
         score(c.correct, c.wrong, c.overtime, c.num);
@@ -295,8 +295,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{"Yes\n12\n", 'y', "12"}, ReplyCase{"yep, more\n", 'y', none},
                       ReplyCase{"n\n", 'n', none}, ReplyCase{"n\r\n\n", 'n', ""},
                       ReplyCase{"N", 'n', none}, ReplyCase{"ok\ny\n", 'n', "y"},
-                      ReplyCase{" y\n", 'n', none}, ReplyCase{"", 'n', none},
-                      ReplyCase{"\xA3\xBF\n", 'n', none}, ReplyCase{"", 'n', none, {"\r", "y\n"}}));
+                      ReplyCase{" y\n", 'n', none}, ReplyCase{"z\n", 'n', none},
+                      ReplyCase{"", 'n', none}, ReplyCase{"\xA3\xBF\n", 'n', none},
+                      ReplyCase{"", 'n', none, {"\r", "y\n"}}));
 
 TEST_F(QuizTest, AdaptationTurnsOneDialInOrder) {
     struct Case {

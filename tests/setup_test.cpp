@@ -34,6 +34,7 @@ TEST(Conversion, ReadsLikeAtoiWithoutOverflow) {
         {"abc", 0},
         {"- 4", 0},
         {"+-4", 0},
+        {"(5", 0},  // below '-' and not a sign
         {std::string(191, '0') + "9", 9},
         {std::string(5000, ' ') + std::string(5000, '0') + "17", 17},
         {"2147483647", int32_max},
@@ -97,7 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{{"h", "--disp", "v"}, false, 10, 'h'},
         CommandCase{{"--disp", "--help"}, false, 10, 'h'}, CommandCase{{"--help"}, false, 10, 'h'},
         CommandCase{{"--HELP"}, false, 10, 'h'}, CommandCase{{"--numb=5"}, false, 10, 'h'},
-        CommandCase{{""}, false, 10, 'h'}));
+        CommandCase{{""}, false, 10, 'h'},
+        // Names and values just past the accepted ones.
+        CommandCase{{"--x", "5"}, false, 10, 'h'}, CommandCase{{"--numbers", "5"}, false, 10, 'h'},
+        CommandCase{{"--numc", "5"}, false, 10, 'h'},
+        CommandCase{{"--numb", "#7"}, false, 10, 'h'}));
 
 struct SetupCase {
     const char* name;
@@ -147,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SetupCase{"defaults", "\n\n\n", 1, '+', 1, 1, 1, 1},
         SetupCase{"bad_levels", "0\n19\n-1\nabc\n   \n7\n\n\n", 7, '+', 1, 6, 1, 1},
+        SetupCase{"bracket_is_no_sign", "(5\n\n\n\n", 1, '+', 1, 2, 1, 1},
         SetupCase{"level_18_blanks", "  18\n-\n60\n", 18, '-', 60, 1, 1, 1},
         SetupCase{"apples", "5 apples\n-x\n1\n", 5, '-', 1, 1, 1, 1},
         SetupCase{"bad_operators", "\nx\n*\n +\n \n+5\n\n", 1, '+', 1, 1, 5, 1},
