@@ -31,12 +31,20 @@ SHOTS = pytest.StashKey[list]()
 def pytest_addoption(parser):
     group = parser.getgroup("quarfel", "the page's browser tests")
     for option, variable, default, what in [
-            ("--site", "QUARFEL_SITE", "build-web/site", "the built site"),
-            ("--shots", "QUARFEL_SHOTS", "build-web/shots", "where screenshots are written"),
-            ("--node-modules", "QUARFEL_NODE_MODULES", "build-web/web/node_modules",
-             "the web build's npm packages, axe-core among them")]:
-        group.addoption(option, default=os.environ.get(variable, str(REPOSITORY / default)),
-                        help=f"{what} (${variable}; default: {default} in the repository)")
+        ("--site", "QUARFEL_SITE", "build-web/site", "the built site"),
+        ("--shots", "QUARFEL_SHOTS", "build-web/shots", "where screenshots are written"),
+        (
+            "--node-modules",
+            "QUARFEL_NODE_MODULES",
+            "build-web/web/node_modules",
+            "the web build's npm packages, axe-core among them",
+        ),
+    ]:
+        group.addoption(
+            option,
+            default=os.environ.get(variable, str(REPOSITORY / default)),
+            help=f"{what} (${variable}; default: {default} in the repository)",
+        )
 
 
 def pytest_configure(config):
@@ -77,8 +85,9 @@ class Site:
                 pass
 
         self.folder = folder
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
-                                                      functools.partial(NoCache, directory=folder))
+        self.server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(NoCache, directory=folder)
+        )
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.url = f"http://127.0.0.1:{self.server.server_address[1]}/index.html"
         self.disk_url = pathlib.Path(folder, "index.html").resolve().as_uri()
@@ -92,8 +101,11 @@ class Site:
 def site_dir(pytestconfig):
     folder = os.path.abspath(pytestconfig.getoption("site"))
     if not os.path.isfile(os.path.join(folder, "index.html")):
-        pytest.exit(f"no site in {folder}: build it with `cmake --preset web && "
-                    "cmake --build --preset web`, or name it with --site", returncode=2)
+        pytest.exit(
+            f"no site in {folder}: build it with `cmake --preset web && "
+            "cmake --build --preset web`, or name it with --site",
+            returncode=2,
+        )
     return folder
 
 
@@ -125,8 +137,10 @@ def serve():
 # Fontconfig's view of the system for each set of fonts: only the named packages' fonts, and
 # none that has U+FF1F, so that only the page's own font can draw the continue prompt's glyph.
 # Fonts are chosen by pattern: a glob that rejects files rejects their folders too.
-FONT_SETS = {"dejavu": ["fonts-dejavu-core"],
-             "dejavu+liberation": ["fonts-dejavu-core", "fonts-liberation"]}
+FONT_SETS = {
+    "dejavu": ["fonts-dejavu-core"],
+    "dejavu+liberation": ["fonts-dejavu-core", "fonts-liberation"],
+}
 FONTS_CONF = """<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig>
@@ -159,18 +173,23 @@ def font_configs(tmp_path_factory):
                 pytest.fail(f"the fonts of {package} are not installed", pytrace=False)
             files += [line for line in listed.stdout.splitlines() if line.endswith(".ttf")]
         path = folder / f"{name}.conf"
-        accepted = [f'      <pattern><patelt name="file"><string>{file}</string></patelt>'
-                    '</pattern>' for file in files]
+        accepted = [
+            f'      <pattern><patelt name="file"><string>{file}</string></patelt>' "</pattern>"
+            for file in files
+        ]
         path.write_text(FONTS_CONF.format(accepted="\n".join(accepted)))
         env = dict(os.environ, FONTCONFIG_FILE=str(path))
-        fc_list = functools.partial(subprocess.run, env=env, capture_output=True, text=True,
-                                    check=True)
+        fc_list = functools.partial(
+            subprocess.run, env=env, capture_output=True, text=True, check=True
+        )
         families = set(fc_list(["fc-list", ":", "family"]).stdout.split())
         wide = fc_list(["fc-list", ":charset=ff1f", "family"]).stdout.strip()
         sans = {"dejavu": "DejaVu", "dejavu+liberation": "Liberation"}[name]
         if wide or not any(sans in family for family in families):
-            pytest.fail(f"{path} gives the families {sorted(families)}, with U+FF1F: {wide!r}",
-                        pytrace=False)
+            pytest.fail(
+                f"{path} gives the families {sorted(families)}, with U+FF1F: {wide!r}",
+                pytrace=False,
+            )
         made[name] = str(path)
         return made[name]
 
@@ -197,19 +216,28 @@ class Browsers:
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
         # Without the networking flags Chromium's own connections fail on a closed network.
-        for flag in ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                     "--no-first-run", "--disable-background-networking",
-                     "--disable-component-update", "--disable-sync", f"--user-data-dir={profile}",
-                     "--window-size=1280,800"]:
+        for flag in [
+            "--headless",
+            "--no-sandbox",
+            "--disable-gpu",
+            "--disable-quic",
+            "--no-first-run",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            f"--user-data-dir={profile}",
+            "--window-size=1280,800",
+        ]:
             options.add_argument(flag)
         # A reader's larger text, as Chromium's settings set it.
         options.add_experimental_option(
-            "prefs", {"webkit": {"webprefs": {"default_font_size": default_font_size}}})
+            "prefs", {"webkit": {"webprefs": {"default_font_size": default_font_size}}}
+        )
         options.set_capability("goog:loggingPrefs", {"browser": "SEVERE"})
-        driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver", env=env),
-                                  options=options)
-        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
-                               {"source": pageutil.PROBE})
+        driver = webdriver.Chrome(
+            service=Service("/usr/bin/chromedriver", env=env), options=options
+        )
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": pageutil.PROBE})
         self.running[key] = (driver, profile)
         return driver
 
@@ -269,8 +297,7 @@ def browser(browsers, fonts, default_font_size):
     errors = [entry["message"] for entry in driver.get_log("browser")]
     reset(driver)
     if violations:
-        pytest.fail("Content-Security-Policy violations:\n" + "\n".join(violations),
-                    pytrace=False)
+        pytest.fail("Content-Security-Policy violations:\n" + "\n".join(violations), pytrace=False)
     if errors:
         pytest.fail("the page logged errors:\n" + "\n".join(errors), pytrace=False)
 
@@ -319,9 +346,12 @@ def axe(browser, axe_source, figure):
             "const done = arguments[arguments.length - 1];"
             "axe.run(document, { resultTypes: ['violations'] }).then((result) => done("
             " result.violations.map((v) => [v.id, v.impact, v.nodes.length, v.help])),"
-            " (error) => done([['error', 'critical', 0, String(error)]]))")
-        figure(f"axe-core on {where}: " +
-               (", ".join(f"{v[0]} ({v[1]}, {v[2]})" for v in found) or "no violations"))
+            " (error) => done([['error', 'critical', 0, String(error)]]))"
+        )
+        figure(
+            f"axe-core on {where}: "
+            + (", ".join(f"{v[0]} ({v[1]}, {v[2]})" for v in found) or "no violations")
+        )
         bad = [v for v in found if v[1] in ("serious", "critical")]
         assert not bad, f"axe-core on {where}: {bad}"
 

@@ -96,25 +96,25 @@ const linesOf = (start, end) => {
 };
 """
 
-USAGE = ("Usage: quarfel.exe [--help]|[--disp h|v]|[--numb 20]\n"
-         "\n"
-         "--help :display help\n"
-         "--disp :show model of question. You can select h(horizontal)  or v(vertical)\n"
-         "--numb :question number\n"
-         "\n")
+USAGE = (
+    "Usage: quarfel.exe [--help]|[--disp h|v]|[--numb 20]\n"
+    "\n"
+    "--help :display help\n"
+    "--disp :show model of question. You can select h(horizontal)  or v(vertical)\n"
+    "--numb :question number\n"
+    "\n"
+)
 LEVEL = "Please select level([1]-18):"
 OPERATOR = "Please select operator([+],-):"
 HARD = "Please select Hard([1]-60):"
 # The program writes the question mark as the GBK bytes A3 BF; the page decodes them.
 CONTINUE = "\nContinue this game" + b"\xa3\xbf".decode("gbk") + "([y]/n)"
-RATINGS = [(100, "king"), (90, "excellent"), (80, "prefecct"), (70, "ok"), (60, "bad"),
-           (0, "low")]
+RATINGS = [(100, "king"), (90, "excellent"), (80, "prefecct"), (70, "ok"), (60, "bad"), (0, "low")]
 TOLERANCE = 0.02  # seconds between a shown answer time and the waits measured in the page
 
 
 def header(level, operator, hard, display, number):
-    return (f"Level={level},Operator={operator},Hard={hard},Disaplay={display},"
-            f"Number={number}\n")
+    return f"Level={level},Operator={operator},Hard={hard},Disaplay={display}," f"Number={number}\n"
 
 
 def problem_text(display, x, operator, y):
@@ -133,8 +133,10 @@ def report(correct, wrong, number, overtime=0):
     """The report that ends a round, and the continue prompt."""
     mark = int((0.5 * overtime + correct) * 100.0 / number)
     rating = next(word for least, word in RATINGS if mark >= least)
-    return ("right\twrong\tovertime \n" + "-" * 33 + " \n" + f"{correct}\t{wrong}\t{overtime} \n"
-            f"\nscore={mark}\t{rating}\n" + CONTINUE)
+    return (
+        "right\twrong\tovertime \n" + "-" * 33 + " \n" + f"{correct}\t{wrong}\t{overtime} \n"
+        f"\nscore={mark}\t{rating}\n" + CONTINUE
+    )
 
 
 def read_problem(text):
@@ -162,7 +164,8 @@ class Page:
     def state(self):
         """The output and the count of problems shown so far, read at one moment."""
         text, problems = self.driver.execute_script(
-            "return [window.probe.text(), window.probe.problems.length]")
+            "return [window.probe.text(), window.probe.problems.length]"
+        )
         return text or "", problems
 
     def probe(self, field):
@@ -203,15 +206,20 @@ class Page:
 
     def touch(self, selector):
         """A finger's tap in the middle of the element, as Chromium's touch emulation gives it."""
-        x, y = self.js("const box = document.querySelector(arguments[0]).getBoundingClientRect();"
-                       "return [box.x + box.width / 2, box.y + box.height / 2]", selector)
+        x, y = self.js(
+            "const box = document.querySelector(arguments[0]).getBoundingClientRect();"
+            "return [box.x + box.width / 2, box.y + box.height / 2]",
+            selector,
+        )
         for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
-            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
-                                        {"type": kind, "touchPoints": points})
+            self.driver.execute_cdp_cmd(
+                "Input.dispatchTouchEvent", {"type": kind, "touchPoints": points}
+            )
 
     def ctrl(self, key):
         ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(key).key_up(
-            Keys.CONTROL).perform()
+            Keys.CONTROL
+        ).perform()
 
     def expect(self, condition, message):
         if not condition:
@@ -221,15 +229,21 @@ class Page:
         """The output is `expected`, to the character."""
         text = self.text()
         if text != expected:
-            at = next((i for i, (a, b) in enumerate(zip(text, expected)) if a != b),
-                      min(len(text), len(expected)))
-            pytest.fail(f"{what}: the output differs at character {at}:\n"
-                        f"shown    {text[max(0, at - 60):at + 60]!r}\n"
-                        f"expected {expected[max(0, at - 60):at + 60]!r}", pytrace=False)
+            at = next(
+                (i for i, (a, b) in enumerate(zip(text, expected)) if a != b),
+                min(len(text), len(expected)),
+            )
+            pytest.fail(
+                f"{what}: the output differs at character {at}:\n"
+                f"shown    {text[max(0, at - 60):at + 60]!r}\n"
+                f"expected {expected[max(0, at - 60):at + 60]!r}",
+                pytrace=False,
+            )
 
     def game_over(self, focused="again"):
-        self.until("return document.getElementById('over').textContent === 'Game over.'",
-                   "Game over.")
+        self.until(
+            "return document.getElementById('over').textContent === 'Game over.'", "Game over."
+        )
         now = self.js("return document.activeElement.id")
         self.expect(now == focused, f"after Game over. the focus is on {now!r}, not {focused!r}")
 
@@ -251,8 +265,9 @@ class Page:
         verdict, and the gap between the time shown and the wait from the first task after the
         frame that drew the problem."""
         by = by or self.type
-        before = self.wait_for(lambda text, problems: problems > index and text,
-                               f"problem {index + 1}")
+        before = self.wait_for(
+            lambda text, problems: problems > index and text, f"problem {index + 1}"
+        )
         self.until(f"return window.probe.problems[{index}].shown !== null", "the problem drawn")
         x, op, y, start = read_problem(before)
         result = x + y if op == "+" else x - y
@@ -265,22 +280,34 @@ class Page:
         # The verdict comes with what follows it, the next problem or the report, in one write.
         after = self.wait_for(
             lambda now, problems: (problems > index + 1 or now.endswith(CONTINUE)) and now,
-            f"the verdict on problem {index + 1}")
+            f"the verdict on problem {index + 1}",
+        )
         self.expect(after.startswith(sent), f"the answer {answer} is not echoed after the problem")
-        match = re.match(r"Time used = (\d+\.\d\d)\t", after[len(sent):])
-        self.expect(match and after[len(sent):].startswith(verdict(match[1], right, result)),
-                    f"the verdict on {x}{op}{y}={answer}")
+        match = re.match(r"Time used = (\d+\.\d\d)\t", after[len(sent) :])
+        self.expect(
+            match and after[len(sent) :].startswith(verdict(match[1], right, result)),
+            f"the verdict on {x}{op}{y}={answer}",
+        )
         # The true wait runs from the frame that drew the problem to Enter: from its start, or
         # from the first task after it.
         times = self.probe(f"problems[{index}]")
         longest = (times["enter"] - times["frame"]) / 1000
         shortest = (times["enter"] - times["shown"]) / 1000
         gap = max(0, shortest - float(match[1]), float(match[1]) - longest)
-        self.expect(gap <= TOLERANCE, f"problem {index + 1}: shown {match[1]} s, true wait "
-                    f"{shortest:.4f} to {longest:.4f} s")
-        return types.SimpleNamespace(x=x, op=op, y=y, answer=answer, seconds=match[1],
-                                     gap=abs(float(match[1]) - shortest),
-                                     text=sent[start:] + verdict(match[1], right, result))
+        self.expect(
+            gap <= TOLERANCE,
+            f"problem {index + 1}: shown {match[1]} s, true wait "
+            f"{shortest:.4f} to {longest:.4f} s",
+        )
+        return types.SimpleNamespace(
+            x=x,
+            op=op,
+            y=y,
+            answer=answer,
+            seconds=match[1],
+            gap=abs(float(match[1]) - shortest),
+            text=sent[start:] + verdict(match[1], right, result),
+        )
 
     def round(self, first, plan, by=None, shot=None):
         """Plays problems `first` on by `plan`, (wait, right, edit) each, and waits for the
@@ -290,8 +317,9 @@ class Page:
         gaps = []
         for offset, (wait, right, edit) in enumerate(plan):
             if shot and offset == shot[0]:
-                self.wait_for(lambda now, problems: problems > first + offset,
-                              f"problem {first + offset + 1}")
+                self.wait_for(
+                    lambda now, problems: problems > first + offset, f"problem {first + offset + 1}"
+                )
                 shot[1]()
             answered = self.answer(first + offset, wait, right, edit, by=by)
             text += answered.text
@@ -300,21 +328,28 @@ class Page:
         correct = sum(right for _, right, _ in plan)
         text += report(correct, len(plan) - correct, len(plan))
         if not now.endswith(text):
-            self.expect_text(now[:max(0, len(now) - len(text))] + text, "the round")
+            self.expect_text(now[: max(0, len(now) - len(text))] + text, "the round")
         return text, gaps
 
     def split_numbers(self):
         """The numbers of the output that are broken across lines."""
-        return self.js(LINES_OF + r"""
+        return self.js(
+            LINES_OF
+            + r"""
           return Array.from(output.textContent.matchAll(/\d+(?:\.\d+)?/g))
             .filter((match) => linesOf(match.index, match.index + match[0].length) > 1)
-            .map((match) => match[0]);""")
+            .map((match) => match[0]);"""
+        )
 
     def lines_taken(self, text):
         """How many lines of the screen the last `text` of the output takes."""
-        return self.js(LINES_OF + """
+        return self.js(
+            LINES_OF
+            + """
           const at = output.textContent.lastIndexOf(arguments[0]);
-          return at < 0 ? 0 : linesOf(at, at + arguments[0].length);""", text)
+          return at < 0 ? 0 : linesOf(at, at + arguments[0].length);""",
+            text,
+        )
 
 
 def wait_until(driver, script, what, *args, timeout=10.0):
@@ -332,17 +367,22 @@ def wait_until(driver, script, what, *args, timeout=10.0):
 def emulate(driver, width, height, phone=True):
     """The screen of a phone (touch, a mobile viewport, two device pixels to a CSS pixel) or of
     a desktop, `width` x `height` CSS px."""
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-        "width": width, "height": height, "deviceScaleFactor": 2 if phone else 1,
-        "mobile": phone})
-    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
-                           {"enabled": phone, "maxTouchPoints": 5 if phone else 1})
+    driver.execute_cdp_cmd(
+        "Emulation.setDeviceMetricsOverride",
+        {"width": width, "height": height, "deviceScaleFactor": 2 if phone else 1, "mobile": phone},
+    )
+    driver.execute_cdp_cmd(
+        "Emulation.setTouchEmulationEnabled",
+        {"enabled": phone, "maxTouchPoints": 5 if phone else 1},
+    )
 
 
 def page_width(driver):
     """How far the page reaches sideways, and the widest of the game's parts."""
-    return driver.execute_script("""
+    return driver.execute_script(
+        """
       const right = (selector) => Array.from(document.querySelectorAll(selector),
         (e) => e.getBoundingClientRect().right);
       return Math.max(document.documentElement.scrollWidth, document.body.scrollWidth,
-                      ...right('#screen, #keypad, #keypad button, #bar, #how, #progress'));""")
+                      ...right('#screen, #keypad, #keypad button, #bar, #how, #progress'));"""
+    )

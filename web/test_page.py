@@ -17,16 +17,30 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from pageutil import (CONTINUE, HARD, LEVEL, OPERATOR, USAGE, Page, emulate, header,
-                      page_width, problem_text, report, verdict)
+from pageutil import (
+    CONTINUE,
+    HARD,
+    LEVEL,
+    OPERATOR,
+    USAGE,
+    Page,
+    emulate,
+    header,
+    page_width,
+    problem_text,
+    report,
+    verdict,
+)
 
 BUDGET = 150_000  # bytes of index.html and sw.js together
 
 
 def note_gaps(figure, what, gaps):
     if gaps:
-        figure(f"largest gap between shown times and in-page waits, {what}, over {len(gaps)} "
-               f"answers: {max(gaps) * 1000:.1f} ms")
+        figure(
+            f"largest gap between shown times and in-page waits, {what}, over {len(gaps)} "
+            f"answers: {max(gaps) * 1000:.1f} ms"
+        )
 
 
 def visible(browser, element_id):
@@ -34,34 +48,41 @@ def visible(browser, element_id):
         "const e = document.getElementById(arguments[0]);"
         "return !!e && e.getClientRects().length > 0 &&"
         " getComputedStyle(e).visibility !== 'hidden'",
-        element_id)
+        element_id,
+    )
 
 
 def keypad_keys(browser):
     """The keypad's keys on show: [key, left, top, right, bottom] each."""
-    return browser.execute_script("""
+    return browser.execute_script(
+        """
       return Array.from(document.querySelectorAll('#keypad button'))
         .filter((key) => key.getClientRects().length)
         .map((key) => { const box = key.getBoundingClientRect();
-                        return [key.dataset.key, box.left, box.top, box.right, box.bottom]; });""")
+                        return [key.dataset.key, box.left, box.top, box.right, box.bottom]; });"""
+    )
 
 
 def ax_node(browser, selector):
     """The accessibility tree's node of an element: its role, name, value and description."""
     document = browser.execute_cdp_cmd("DOM.getDocument", {"depth": 0})["root"]["nodeId"]
-    node = browser.execute_cdp_cmd("DOM.querySelector",
-                                   {"nodeId": document, "selector": selector})["nodeId"]
-    found = browser.execute_cdp_cmd("Accessibility.getPartialAXTree",
-                                    {"nodeId": node, "fetchRelatives": False})["nodes"][0]
-    return {key: found.get(key, {}).get("value") for key in ("role", "name", "value",
-                                                             "description")}
+    node = browser.execute_cdp_cmd("DOM.querySelector", {"nodeId": document, "selector": selector})[
+        "nodeId"
+    ]
+    found = browser.execute_cdp_cmd(
+        "Accessibility.getPartialAXTree", {"nodeId": node, "fetchRelatives": False}
+    )["nodes"][0]
+    return {
+        key: found.get(key, {}).get("value") for key in ("role", "name", "value", "description")
+    }
 
 
 def ax_text(browser, selector):
     """The text of an element as the accessibility tree holds it, its static texts joined."""
     document = browser.execute_cdp_cmd("DOM.getDocument", {"depth": 0})["root"]["nodeId"]
-    node = browser.execute_cdp_cmd("DOM.querySelector",
-                                   {"nodeId": document, "selector": selector})["nodeId"]
+    node = browser.execute_cdp_cmd("DOM.querySelector", {"nodeId": document, "selector": selector})[
+        "nodeId"
+    ]
     backend = browser.execute_cdp_cmd("DOM.describeNode", {"nodeId": node})["node"]
     tree = browser.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
     nodes = {node["nodeId"]: node for node in tree}
@@ -73,8 +94,12 @@ def ax_text(browser, selector):
             for child in node.get("childIds", []):
                 yield from texts(nodes[child])
 
-    return "".join(text for node in tree if node.get("backendDOMNodeId") ==
-                   backend["backendNodeId"] for text in texts(node))
+    return "".join(
+        text
+        for node in tree
+        if node.get("backendDOMNodeId") == backend["backendNodeId"]
+        for text in texts(node)
+    )
 
 
 def test_whole_game(browser, site, shot, figure):
@@ -91,17 +116,28 @@ def test_whole_game(browser, site, shot, figure):
     text = page.wait_for(lambda now, problems: problems == 1 and now, "problem 1")
     page.expect(text.startswith(expected), "the setup")
     # (wait in seconds, answer right, typed with Backspace edits)
-    plan = [(0.2, True, False), (0.7, False, False), (1.3, True, True), (2.0, True, False),
-            (0.45, False, False)]
+    plan = [
+        (0.2, True, False),
+        (0.7, False, False),
+        (1.3, True, True),
+        (2.0, True, False),
+        (0.45, False, False),
+    ]
     played, gaps = page.round(
-        0, plan, shot=(2, lambda: shot("mid-round-1280x800", "mid-round, 1280x800")))
+        0, plan, shot=(2, lambda: shot("mid-round-1280x800", "mid-round, 1280x800"))
+    )
     expected += played
     page.expect_text(expected, "the first round")
     page.type("y", Keys.ENTER)
     # 3 of 5 right: neither the digits nor the count change, the hardness goes up.
     expected += "y\n\n" + header(1, "-", 2, "h", 5)
-    plan = [(0.3, True, False), (1.1, True, False), (0.25, True, False), (1.6, True, False),
-            (0.9, True, False)]
+    plan = [
+        (0.3, True, False),
+        (1.1, True, False),
+        (0.25, True, False),
+        (1.6, True, False),
+        (0.9, True, False),
+    ]
     played, more = page.round(5, plan)
     expected += played
     page.expect_text(expected, "two rounds")
@@ -117,7 +153,8 @@ def test_whole_game(browser, site, shot, figure):
     shown = browser.execute_script(
         "return ['keypad', 'keyboard', 'refused']"
         " .filter((id) => !document.getElementById(id).hidden)"
-        " .concat(document.getElementById('how').open ? ['how'] : [])")
+        " .concat(document.getElementById('how').open ? ['how'] : [])"
+    )
     assert shown == ["how"], f"shown on a desktop screen: {shown}"
 
 
@@ -140,8 +177,11 @@ def test_end_of_input(browser, site):
     for index, (x, op, y, seconds) in enumerate(problems):
         result = int(x) + int(y)
         correct += result == 7
-        expected += (problem_text("v", int(x), op, int(y)) + ("7" if index == 0 else "") +
-                     verdict(seconds, result == 7, result))
+        expected += (
+            problem_text("v", int(x), op, int(y))
+            + ("7" if index == 0 else "")
+            + verdict(seconds, result == 7, result)
+        )
     page.expect_text(expected + report(correct, 3 - correct, 3) + "\n", "the game")
 
 
@@ -161,8 +201,11 @@ def test_wrong_option(browser, site):
     page = Page(browser, site.url + "?disp=h&numb=0&disp=v")
     page.game_over(focused="plain")
     page.expect_text(USAGE, "the usage text")
-    named = page.until("return !document.getElementById('refused').hidden && "
-                       "document.querySelector('#refused span').textContent", "the refused option")
+    named = page.until(
+        "return !document.getElementById('refused').hidden && "
+        "document.querySelector('#refused span').textContent",
+        "the refused option",
+    )
     assert named == "numb=0", f"the page names {named!r} as the refused option"
     page.type(Keys.ENTER)
     page.wait_for(lambda text, problems: text == LEVEL, "a game")
@@ -174,14 +217,18 @@ def test_hostile_address(browser, site, site_dir):
     hostile = "<img src=x onerror=alert(1)>"
     page = Page(browser, site.url + "?disp=" + hostile)
     page.game_over(focused="plain")
-    named = page.until("return !document.getElementById('refused').hidden && "
-                       "document.querySelector('#refused span').textContent", "the refused option")
+    named = page.until(
+        "return !document.getElementById('refused').hidden && "
+        "document.querySelector('#refused span').textContent",
+        "the refused option",
+    )
     assert named == "disp=" + hostile, f"the page names {named!r} as the refused option"
     with open(os.path.join(site_dir, "index.html"), encoding="utf-8") as built:
         scripts = built.read().count("<script>")
     found = browser.execute_script(
         "return [document.getElementsByTagName('img').length, document.scripts.length,"
-        " document.querySelector('#refused span').childElementCount]")
+        " document.querySelector('#refused span').childElementCount]"
+    )
     assert found == [0, scripts, 0], f"images, scripts and elements in the named option: {found}"
 
 
@@ -211,8 +258,10 @@ def test_keys_and_tab(browser, site, figure):
     time.sleep(0.3)  # Event Timing reports a key after its paint
     paint, keys = browser.execute_script("return [window.probe.keyPaint, window.probe.keys]")
     worst = f"{max(paint):.0f} ms" if paint else "under 16 ms"
-    figure(f"key to paint (Event Timing) over {keys} keys: worst {worst}, {len(paint)} at 16 ms "
-           "or more")
+    figure(
+        f"key to paint (Event Timing) over {keys} keys: worst {worst}, {len(paint)} at 16 ms "
+        "or more"
+    )
     page.expect_text(LEVEL, "after 30 digits and 30 Backspaces")
     page.type(Keys.TAB)
     assert not browser.execute_script(answer), "Tab stays in the answer field"
@@ -222,22 +271,25 @@ def test_keys_and_tab(browser, site, figure):
         focused = browser.execute_script(
             "const e = document.activeElement; const style = getComputedStyle(e);"
             "return e === document.body ? null : [e.outerHTML.slice(0, 60),"
-            " style.outlineStyle !== 'none' ? parseFloat(style.outlineWidth) : 0]")
+            " style.outlineStyle !== 'none' ? parseFloat(style.outlineWidth) : 0]"
+        )
         if focused is None or focused[0] in [f for f, _ in seen]:
             break
         seen.append(focused)
         ActionChains(browser).send_keys(Keys.TAB).perform()
     unmarked = [f for f, width in seen if width < 2]
-    assert len(seen) >= 18 and not unmarked, \
-        f"controls reached by Tab: {len(seen)}, without a focus ring: {unmarked}"
+    assert (
+        len(seen) >= 18 and not unmarked
+    ), f"controls reached by Tab: {len(seen)}, without a focus ring: {unmarked}"
     browser.execute_script("document.getElementById('answer').focus()")
     ActionChains(browser).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
     assert not browser.execute_script(answer), "Shift+Tab stays in the answer field"
     browser.execute_script("document.getElementById('answer').focus()")
     page.type("1")
     # A digit as Android's Gboard types it: composed, then committed.
-    browser.execute_cdp_cmd("Input.imeSetComposition",
-                            {"text": "5", "selectionStart": 1, "selectionEnd": 1})
+    browser.execute_cdp_cmd(
+        "Input.imeSetComposition", {"text": "5", "selectionStart": 1, "selectionEnd": 1}
+    )
     browser.execute_cdp_cmd("Input.insertText", {"text": "5"})
     page.type(Keys.ENTER)
     page.wait_for(lambda text, problems: text == f"{LEVEL}15\n{OPERATOR}", "the operator")
@@ -253,21 +305,26 @@ def test_type_ahead_and_paste(browser, site):
     # As on a terminal, a line typed ahead shows as it is typed, which may be before the
     # question it answers.
     text = page.wait_for(lambda now, problems: problems == 1 and now, "problem 1")
-    page.expect(header(2, "-", 1, "h", 1) in text and
-                [text.count(question) for question in (LEVEL, OPERATOR, HARD)] == [1, 1, 1],
-                "the setup typed ahead")
+    page.expect(
+        header(2, "-", 1, "h", 1) in text
+        and [text.count(question) for question in (LEVEL, OPERATOR, HARD)] == [1, 1, 1],
+        "the setup typed ahead",
+    )
     page = Page(browser, site.url + "?numb=1")
     page.ends_with(LEVEL)
     page.type("9", Keys.LEFT)
-    browser.execute_script("""
+    browser.execute_script(
+        """
       const data = new DataTransfer();
       data.setData('text/plain', arguments[0]);
       document.getElementById('answer').dispatchEvent(
         new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));""",
-                           "1\r\n+\n3")
+        "1\r\n+\n3",
+    )
     # Both lines show as they are pasted, before the questions they answer, as on a terminal.
-    page.wait_for(lambda text, problems: text == f"{LEVEL}1\n+\n{OPERATOR}{HARD}",
-                  "the pasted lines")
+    page.wait_for(
+        lambda text, problems: text == f"{LEVEL}1\n+\n{OPERATOR}{HARD}", "the pasted lines"
+    )
     value = browser.execute_script("return document.getElementById('answer').value")
     assert value == "39", f"after the paste the field holds {value!r}"
     page.type(Keys.ENTER)
@@ -292,14 +349,15 @@ def test_answer_field(browser, site):
     x, y = re.search(r"(\d+)\+(\d+)=\Z", text).groups()
     page.type("12")
     field = ax_node(browser, "#answer")
-    assert field["value"] == "12" and browser.execute_script(
-        "return document.getElementById('answer').value") == "12", field
+    assert (
+        field["value"] == "12"
+        and browser.execute_script("return document.getElementById('answer').value") == "12"
+    ), field
     # While the field keeps the focus a screen reader has just said the question; the
     # description is for a player who comes back to it.
     page.type(Keys.TAB)
     description = ax_node(browser, "#answer")["description"] or ""
-    assert re.search(rf"\b{x} plus {y} equals\.?$", description), \
-        f"described as {description!r}"
+    assert re.search(rf"\b{x} plus {y} equals\.?$", description), f"described as {description!r}"
 
 
 def test_screen_reader(browser, site, axe, figure):
@@ -314,15 +372,18 @@ def test_screen_reader(browser, site, axe, figure):
     axe("the desktop page in mid-round")
     second = page.answer(1, 0.1, False)
     page.ends_with(CONTINUE)
-    spoken = page.until("const s = window.probe.spoken;"
-                        "return s.length >= 6 && /Continue/.test(s[s.length - 1]) && s",
-                        "the continue prompt in the live region")
+    spoken = page.until(
+        "const s = window.probe.spoken;"
+        "return s.length >= 6 && /Continue/.test(s[s.length - 1]) && s",
+        "the continue prompt in the live region",
+    )
     figure("the live region over one round of two problems, node by node:")
     for number, piece in enumerate(spoken, 1):
         figure(f"  {number:2}| " + piece.replace("\n", "\n    | ").replace("\t", "\\t"))
     nodes = browser.execute_script("return document.getElementById('spoken').children.length")
-    assert len(spoken) == 6 and nodes == 6, \
-        f"{len(spoken)} nodes added, {nodes} kept for 6 pieces of output: {spoken!r}"
+    assert (
+        len(spoken) == 6 and nodes == 6
+    ), f"{len(spoken)} nodes added, {nodes} kept for 6 pieces of output: {spoken!r}"
 
     def said(seconds):
         """A time as one number: 5.51, 5 point 51 or 5 point 5 1, never 5 .51."""
@@ -335,20 +396,28 @@ def test_screen_reader(browser, site, axe, figure):
 
     result = second.x + second.y
     # (what, the piece's pattern)
-    for index, (what, pattern) in enumerate([
+    for index, (what, pattern) in enumerate(
+        [
             ("the level question", r"level\b.*\b18\b"),
             ("the operator question with both choices", r"operator\b.*\bplus\b.*\bminus\b"),
             ("the Hard question", r"Hard\b.*\b60\b"),
             ("the header and the first problem", r"operator plus\b[^\n]*\n" + problem(first)),
-            ("a right verdict and the second problem",
-             said(first.seconds) + r".*\bRight\b.*\n" + problem(second)),
-            ("a wrong verdict, the report and the prompt",
-             said(second.seconds) + rf".*\bWrong\b.*\b{result}\b(.|\n)*\b50\b.*\blow\b"
-             r"(.|\n)*Continue this game")]):
+            (
+                "a right verdict and the second problem",
+                said(first.seconds) + r".*\bRight\b.*\n" + problem(second),
+            ),
+            (
+                "a wrong verdict, the report and the prompt",
+                said(second.seconds) + rf".*\bWrong\b.*\b{result}\b(.|\n)*\b50\b.*\blow\b"
+                r"(.|\n)*Continue this game",
+            ),
+        ]
+    ):
         assert re.search(pattern, spoken[index]), f"node {index + 1}, {what}: {spoken[index]!r}"
     for piece in spoken:
-        assert not re.search(r"[-+=()\[\]\t\uff1f]|\d \.\d", piece) and \
-            "" not in piece.split("\n"), f"symbols, rules or empty lines in {piece!r}"
+        assert not re.search(r"[-+=()\[\]\t\uff1f]|\d \.\d", piece) and "" not in piece.split(
+            "\n"
+        ), f"symbols, rules or empty lines in {piece!r}"
     assert ax_text(browser, "#output") == page.text(), "the accessibility tree's text"
     page.type("n", Keys.ENTER)
     page.game_over()
@@ -362,10 +431,12 @@ def test_phone(browser, site, phone, shot, axe, figure):
     phone(360, 740)
     page = Page(browser, site.url + "?numb=2")
     page.ends_with(LEVEL)
-    layout = browser.execute_script("""
+    layout = browser.execute_script(
+        """
       return { keypad: !document.getElementById('keypad').hidden,
                inputmode: document.getElementById('answer').getAttribute('inputmode'),
-               font: parseFloat(getComputedStyle(document.getElementById('output')).fontSize) };""")
+               font: parseFloat(getComputedStyle(document.getElementById('output')).fontSize) };"""
+    )
     keys = keypad_keys(browser)
     assert layout["keypad"] and len(keys) == 16, f"the keypad on a phone: {layout}, {keys}"
     small = [k for k in keys if k[3] - k[1] < 44 or k[4] - k[2] < 44 or k[2] < 0 or k[4] > 740]
@@ -387,36 +458,49 @@ def test_phone(browser, site, phone, shot, axe, figure):
     page.expect_text(expected, "the round at level 18")
     assert page.split_numbers() == [], "numbers broken across lines"
     # At 14 px or more the header takes two lines: broken after a comma, not inside a setting.
-    broken = [field for field in header(18, "-", 1, "h", 2).rstrip("\n").split(",")
-              if page.lines_taken(field) != 1]
+    broken = [
+        field
+        for field in header(18, "-", 1, "h", 2).rstrip("\n").split(",")
+        if page.lines_taken(field) != 1
+    ]
     assert not broken, f"the round's header breaks inside {broken}"
-    typed = browser.execute_script("""
+    typed = browser.execute_script(
+        """
       const answer = document.getElementById('answer').getBoundingClientRect();
       const keypad = document.getElementById('keypad').getBoundingClientRect();
-      return [answer.top, answer.bottom, keypad.top, keypad.bottom];""")
-    assert typed[0] >= 0 and typed[1] <= typed[2] and typed[3] <= 740, \
-        f"the typed line is hidden: answer field and keypad at {typed}"
+      return [answer.top, answer.bottom, keypad.top, keypad.bottom];"""
+    )
+    assert (
+        typed[0] >= 0 and typed[1] <= typed[2] and typed[3] <= 740
+    ), f"the typed line is hidden: answer field and keypad at {typed}"
     shot("report-360x740", "report, 360x740")
     note_gaps(figure, "taps", [first.gap, second.gap])
     page.tap("n", Keys.ENTER)
-    page.until("return document.getElementById('over').textContent === 'Game over.'",
-               "Game over.")
-    new = browser.execute_script("""
+    page.until("return document.getElementById('over').textContent === 'Game over.'", "Game over.")
+    new = browser.execute_script(
+        """
       const key = document.querySelector('#keypad [data-key="new"]');
       const box = key && key.getBoundingClientRect();
       return key && !key.hidden && box.width >= 44 && box.height >= 44 && box.top >= 0 &&
-        box.bottom <= innerHeight""")
+        box.bottom <= innerHeight"""
+    )
     assert new, "after Game over. the keypad offers no New game key on screen"
     page.touch("#keypad [data-key='new']")
     page.wait_for(lambda text, problems: text == LEVEL, "a new game from the keypad")
     # The system keyboard on request: the keypad goes, and the setting stays in the fragment.
     page.touch("#keyboard")
-    state = page.until("return document.getElementById('keypad').hidden && ["
-                       " document.getElementById('answer').getAttribute('inputmode'),"
-                       " location.hash, location.search, document.getElementById('how').open]",
-                       "the keypad to go")
-    assert state == [None, "#keypad=off", "?numb=2", False], \
-        f"after System keyboard: inputmode, fragment, query, How to play open: {state}"
+    state = page.until(
+        "return document.getElementById('keypad').hidden && ["
+        " document.getElementById('answer').getAttribute('inputmode'),"
+        " location.hash, location.search, document.getElementById('how').open]",
+        "the keypad to go",
+    )
+    assert state == [
+        None,
+        "#keypad=off",
+        "?numb=2",
+        False,
+    ], f"after System keyboard: inputmode, fragment, query, How to play open: {state}"
     phone(320, 640)
     time.sleep(0.3)
     assert page_width(browser) <= 320, f"at 320 px the page reaches {page_width(browser)} px"
@@ -444,11 +528,13 @@ def test_large_font(browser, site, phone, shot):
 def test_text_sizes(browser, browsers, fonts, site, figure):
     """The game's text is at least 14 px on a 360 px phone, and larger with a 24 px default
     font."""
+
     def size(driver, width, height, phone):
         emulate(driver, width, height, phone)
         Page(driver, site.url).ends_with(LEVEL)
         return driver.execute_script(
-            "return parseFloat(getComputedStyle(document.getElementById('output')).fontSize)")
+            "return parseFloat(getComputedStyle(document.getElementById('output')).fontSize)"
+        )
 
     phone_size = size(browser, 360, 740, True)
     desktop_size = size(browser, 1280, 800, False)
@@ -458,8 +544,10 @@ def test_text_sizes(browser, browsers, fonts, site, figure):
     finally:
         emulate(larger, 1280, 800, False)
         larger.get("about:blank")
-    figure(f"the game's text: {phone_size:g} px at 360 px, {desktop_size:g} px at 1280 px, "
-           f"{larger_size:g} px at 360 px with a 24 px default font")
+    figure(
+        f"the game's text: {phone_size:g} px at 360 px, {desktop_size:g} px at 1280 px, "
+        f"{larger_size:g} px at 360 px with a 24 px default font"
+    )
     assert phone_size >= 14 and larger_size > phone_size
 
 
@@ -468,20 +556,24 @@ def test_landscape(browser, site, phone, shot):
     phone(740, 360)
     page = Page(browser, site.url + "?numb=3")
     page.ends_with(LEVEL)
-    layout = browser.execute_script("""
+    layout = browser.execute_script(
+        """
       const box = (e) => { const b = e.getBoundingClientRect();
                            return [b.left, b.top, b.right, b.bottom]; };
       return { keypad: box(document.getElementById('keypad')),
-               screen: box(document.getElementById('screen')) };""")
+               screen: box(document.getElementById('screen')) };"""
+    )
     keys = keypad_keys(browser)
     columns = {round(key[1]) for key in keys}
     rows = {round(key[2]) for key in keys}
-    assert len(keys) == 16 and len(columns) == 4 and len(rows) == 4, \
-        f"the keypad's keys in {len(columns)} columns and {len(rows)} rows"
+    assert (
+        len(keys) == 16 and len(columns) == 4 and len(rows) == 4
+    ), f"the keypad's keys in {len(columns)} columns and {len(rows)} rows"
     keypad, screen = layout["keypad"], layout["screen"]
     beside = keypad[0] >= screen[2] or keypad[2] <= screen[0]
-    assert beside and keypad[1] < screen[3] and screen[1] < keypad[3], \
-        f"the keypad {keypad} is not beside the text {screen}"
+    assert (
+        beside and keypad[1] < screen[3] and screen[1] < keypad[3]
+    ), f"the keypad {keypad} is not beside the text {screen}"
     off = [key for key in keys if key[1] < 0 or key[2] < 0 or key[3] > 740 or key[4] > 360]
     assert not off, f"keys off the screen: {off}"
     assert page_width(browser) <= 740
@@ -499,29 +591,38 @@ def test_how_to_play(browser, site, phone, width):
     page.ends_with(LEVEL)
     link = browser.execute_script(
         "const box = document.getElementById('how-link').getBoundingClientRect();"
-        "return [box.top, box.bottom, box.width]")
-    assert link[2] > 0 and link[0] >= 0 and link[1] <= 740, \
-        f"the How to play link is not on the first screen: {link}"
+        "return [box.top, box.bottom, box.width]"
+    )
+    assert (
+        link[2] > 0 and link[0] >= 0 and link[1] <= 740
+    ), f"the How to play link is not on the first screen: {link}"
     page.touch("#how-link")
-    page.until("const how = document.getElementById('how');"
-               "const top = how.getBoundingClientRect().top;"
-               "return how.open && top > -1 && top < innerHeight", "How to play, open and in view")
-    wide = browser.execute_script("""
+    page.until(
+        "const how = document.getElementById('how');"
+        "const top = how.getBoundingClientRect().top;"
+        "return how.open && top > -1 && top < innerHeight",
+        "How to play, open and in view",
+    )
+    wide = browser.execute_script(
+        """
       return Array.from(document.querySelectorAll('#how, #how *'), (e) => {
         const box = e.getBoundingClientRect();
         return [e.tagName, e.textContent.slice(0, 40), box.right, e.scrollWidth - e.clientWidth,
                 getComputedStyle(e).overflowX];
       }).filter(([, , right, scrolls, overflow]) =>
-        right > innerWidth || (scrolls > 0 && overflow !== 'visible'));""")
-    assert not wide and page_width(browser) <= width, \
-        f"How to play reaches {page_width(browser)} px: {wide}"
+        right > innerWidth || (scrolls > 0 && overflow !== 'visible'));"""
+    )
+    assert (
+        not wide and page_width(browser) <= width
+    ), f"How to play reaches {page_width(browser)} px: {wide}"
 
 
 def test_glyph(browser, site):
     """The full-width question mark is drawn, at most two cells wide, with every installed font
     that has it hidden from the browser: so by the page's own font."""
     Page(browser, site.url).ends_with(LEVEL)
-    drawn = browser.execute_async_script("""
+    drawn = browser.execute_async_script(
+        """
       const done = arguments[arguments.length - 1];
       const family = getComputedStyle(document.getElementById('output')).fontFamily;
       const without = family.replace(/,\\s*"quarfel wide"/, '');
@@ -539,10 +640,12 @@ def test_glyph(browser, site):
         done({ own: family !== without, wide: draw(family, '\\uff1f'),
                none: draw(family, '\\u0378'), cell: draw(family, 'W'),
                bare: draw(without, '\\uff1f'), bareNone: draw(without, '\\u0378') });
-      });""")
+      });"""
+    )
     assert drawn["own"], "the output's fonts do not end with the page's own"
-    assert drawn["bare"][0] == drawn["bareNone"][0], \
-        "a font of the system draws U+FF1F: the test would not see a missing glyph"
+    assert (
+        drawn["bare"][0] == drawn["bareNone"][0]
+    ), "a font of the system draws U+FF1F: the test would not see a missing glyph"
     assert drawn["wide"][0] != drawn["none"][0], "U+FF1F is drawn as a missing glyph"
     cell, wide = drawn["cell"][1], drawn["wide"][1]
     assert cell < wide <= 2 * cell, f"U+FF1F is {wide:.1f} px wide for cells of {cell:.1f} px"
@@ -551,6 +654,7 @@ def test_glyph(browser, site):
 def test_motion(browser, site):
     """No endless motion: with reduced motion the idle game does not change; otherwise the
     caret blinks and then rests a few seconds after the last output."""
+
     def pictures():
         taken = []
         for _ in range(5):
@@ -558,8 +662,10 @@ def test_motion(browser, site):
             time.sleep(0.4)
         return taken
 
-    browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {
-        "features": [{"name": "prefers-reduced-motion", "value": "reduce"}]})
+    browser.execute_cdp_cmd(
+        "Emulation.setEmulatedMedia",
+        {"features": [{"name": "prefers-reduced-motion", "value": "reduce"}]},
+    )
     Page(browser, site.url).ends_with(LEVEL)
     assert len(set(pictures())) == 1, "the game moves with reduced motion"
     browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
@@ -576,8 +682,7 @@ def test_installable(browser, site):
     errors = None
     end = time.monotonic() + 10
     while errors != [] and time.monotonic() < end:
-        errors = browser.execute_cdp_cmd("Page.getInstallabilityErrors",
-                                         {})["installabilityErrors"]
+        errors = browser.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
         time.sleep(0.2)
     assert not errors, f"installability errors: {errors}"
     assert visible(browser, "offline"), "the offline sentence is hidden on the served page"
@@ -589,18 +694,25 @@ def test_offline(browser, site_dir, serve, tmp_path):
     folder = tmp_path / "site"
     shutil.copytree(site_dir, folder)
     served = serve(str(folder))
-    caches = ("const done = arguments[arguments.length - 1];"
-              "caches.keys().then(done, () => done(null))")
+    caches = (
+        "const done = arguments[arguments.length - 1];" "caches.keys().then(done, () => done(null))"
+    )
     page = Page(browser, served.url + "?numb=3")
     page.ends_with(LEVEL)
     page.until("return !!navigator.serviceWorker.controller", "the service worker")
     first = browser.execute_async_script(caches)
     # The next build: another page, so another cache name in sw.js.
     index, worker = folder / "index.html", folder / "sw.js"
-    index.write_text(index.read_text(encoding="utf-8").replace(
-        "<title>quarfel</title>", "<title>quarfel, new</title>", 1), encoding="utf-8")
-    worker.write_text(re.sub(r"'quarfel-([0-9a-f]+)'", r"'quarfel-new-\1'",
-                             worker.read_text(encoding="utf-8")), encoding="utf-8")
+    index.write_text(
+        index.read_text(encoding="utf-8").replace(
+            "<title>quarfel</title>", "<title>quarfel, new</title>", 1
+        ),
+        encoding="utf-8",
+    )
+    worker.write_text(
+        re.sub(r"'quarfel-([0-9a-f]+)'", r"'quarfel-new-\1'", worker.read_text(encoding="utf-8")),
+        encoding="utf-8",
+    )
     page = Page(browser, served.url + "?numb=4")
     page.ends_with(LEVEL)
     end = time.monotonic() + 10
@@ -626,6 +738,8 @@ def test_budget(site_dir, figure):
         sizes[name] = (len(data), len(gzip.compress(data, 9)))
     raw = sum(size for size, _ in sizes.values())
     packed = sum(size for _, size in sizes.values())
-    figure(f"site: {raw} bytes, {packed} gzipped: " + ", ".join(
-        f"{name} {size} ({zipped} gzipped)" for name, (size, zipped) in sizes.items()))
+    figure(
+        f"site: {raw} bytes, {packed} gzipped: "
+        + ", ".join(f"{name} {size} ({zipped} gzipped)" for name, (size, zipped) in sizes.items())
+    )
     assert raw <= BUDGET, f"the site is {raw} bytes, over {BUDGET}"

@@ -35,8 +35,12 @@ ROWS = """return Array.from(document.querySelectorAll('#progress-body tr'), (tr)
 def open_page(driver, url, stored=None):
     """The page at `url`, its site's storage first cleared and given `stored` under KEY."""
     driver.get(url)
-    driver.execute_script("localStorage.clear(); if (arguments[0] !== null) "
-                          "localStorage.setItem(arguments[1], arguments[0]);", stored, KEY)
+    driver.execute_script(
+        "localStorage.clear(); if (arguments[0] !== null) "
+        "localStorage.setItem(arguments[1], arguments[0]);",
+        stored,
+        KEY,
+    )
     driver.get("about:blank")  # else an address with a fragment would not load the page again
     return Page(driver, url)
 
@@ -52,15 +56,23 @@ def table(page):
     for when, *cells in page.driver.execute_script(ROWS):
         moment = datetime.datetime.fromisoformat(when.replace("Z", "+00:00"))
         operator = {"+": "+", "\u2212": "-"}[cells[1]]
-        rows.append((round(moment.timestamp() * 1000), int(cells[0]), operator,
-                     *(int(cell) for cell in cells[2:])))
+        rows.append(
+            (
+                round(moment.timestamp() * 1000),
+                int(cells[0]),
+                operator,
+                *(int(cell) for cell in cells[2:]),
+            )
+        )
     return rows
 
 
 def loaded(driver):
     """Seconds from the page's navigation to the end of its DOMContentLoaded handlers."""
-    return driver.execute_script("const n = performance.getEntriesByType('navigation')[0];"
-                                 "return (n.domContentLoadedEventEnd - n.startTime) / 1000")
+    return driver.execute_script(
+        "const n = performance.getEntriesByType('navigation')[0];"
+        "return (n.domContentLoadedEventEnd - n.startTime) / 1000"
+    )
 
 
 def figures(rows):
@@ -74,24 +86,34 @@ def text(page, element):
 
 def chart_points(page):
     """Points and lines of the chart, per series."""
-    return page.driver.execute_script("""
+    return page.driver.execute_script(
+        """
       const count = (selector, part) => Array.from(document.querySelectorAll(selector),
         (path) => path.getAttribute('d').split(part).length - 1).reduce((a, b) => a + b, 0);
       return { mark: count('.chart-mark-points', 'h0'), level: count('.chart-level-points', 'h0'),
-        lines: document.querySelectorAll('.chart-mark-line, .chart-level-line').length };""")
+        lines: document.querySelectorAll('.chart-mark-line, .chart-level-line').length };"""
+    )
 
 
 def round_on_screen(page):
     """The figures of the last round on screen: its header and its report."""
     # The prompt ends the output, or the line end the program writes as it ends after it.
-    text = page.wait_for(lambda now, problems: CONTINUE in now[-len(CONTINUE) - 1:] and now,
-                         "the report")
+    text = page.wait_for(
+        lambda now, problems: CONTINUE in now[-len(CONTINUE) - 1 :] and now, "the report"
+    )
     header = list(HEADER.finditer(text))[-1]
-    counts = re.search(r"right\twrong\tovertime \n-{33} \n(\d+)\t(\d+)\t(\d+) \n\n"
-                       r"score=(\d+)\t\w+\n", text[header.end():])
+    counts = re.search(
+        r"right\twrong\tovertime \n-{33} \n(\d+)\t(\d+)\t(\d+) \n\n" r"score=(\d+)\t\w+\n",
+        text[header.end() :],
+    )
     page.expect(counts, "a report")
-    return (int(header[1]), header[2], int(header[3]), int(header[4]),
-            *(int(n) for n in counts.groups()))
+    return (
+        int(header[1]),
+        header[2],
+        int(header[3]),
+        int(header[4]),
+        *(int(n) for n in counts.groups()),
+    )
 
 
 def play(page, first_index, plan):
@@ -102,23 +124,31 @@ def play(page, first_index, plan):
 def check_rows(page, expected, since, what):
     """The table holds `expected` figures, top first, played since `since` (ms)."""
     rows = table(page)
-    page.expect(figures(rows) == expected, f"{what}: the table holds {figures(rows)}, "
-                f"not {expected}")
+    page.expect(
+        figures(rows) == expected, f"{what}: the table holds {figures(rows)}, " f"not {expected}"
+    )
     now = time.time() * 1000
-    page.expect(all(since - 1000 <= row[0] <= now + 1000 for row in rows),
-                f"{what}: times {[row[0] for row in rows]} not between {since} and {now}")
+    page.expect(
+        all(since - 1000 <= row[0] <= now + 1000 for row in rows),
+        f"{what}: times {[row[0] for row in rows]} not between {since} and {now}",
+    )
     points = chart_points(page)
-    page.expect(points["mark"] == len(rows) and points["level"] == len(rows) and
-                points["lines"] == (2 if len(rows) >= 10 else 0),
-                f"{what}: the chart has {points} for {len(rows)} rounds")
+    page.expect(
+        points["mark"] == len(rows)
+        and points["level"] == len(rows)
+        and points["lines"] == (2 if len(rows) >= 10 else 0),
+        f"{what}: the chart has {points} for {len(rows)} rounds",
+    )
 
 
 def test_rounds_kept(browser, site, figure):
     """Two rounds in one game give two rows, which a reload keeps; a third comes on top."""
     since = time.time() * 1000
     page = open_page(browser, site.url + "?numb=2")
-    figure(f"navigation to the end of DOMContentLoaded with no rounds stored: "
-           f"{loaded(browser):.3f} s")
+    figure(
+        f"navigation to the end of DOMContentLoaded with no rounds stored: "
+        f"{loaded(browser):.3f} s"
+    )
     page.expect(text(page, "progress-summary").startswith("No rounds yet"), "the empty section")
     page.setup()
     first = play(page, 0, HALF)
@@ -127,13 +157,17 @@ def test_rounds_kept(browser, site, figure):
     page.type("n", Keys.ENTER)
     page.game_over()
     check_rows(page, [second, first], since, "after two rounds")
-    page.expect(first[:4] == (1, "+", 1, 2) and second[:4] == (1, "+", 2, 2),
-                f"the headers read {first[:4]} and {second[:4]}")
+    page.expect(
+        first[:4] == (1, "+", 1, 2) and second[:4] == (1, "+", 2, 2),
+        f"the headers read {first[:4]} and {second[:4]}",
+    )
     page = Page(browser, site.url + "?numb=2")
     check_rows(page, [second, first], since, "after a reload")
     summary = text(page, "progress-summary")
-    page.expect(re.fullmatch(r"2 rounds since .+; best mark 100; highest level 1", summary),
-                f"summary {summary!r}")
+    page.expect(
+        re.fullmatch(r"2 rounds since .+; best mark 100; highest level 1", summary),
+        f"summary {summary!r}",
+    )
     page.setup()
     third = play(page, 0, ALL)
     check_rows(page, [third, second, first], since, "after one more round")
@@ -153,10 +187,17 @@ def ctrl_c(page):
     page.ctrl("c")
 
 
-@pytest.mark.parametrize("answers, stop, rows", [
-    (1, ctrl_d, 0), (1, digits_then_ctrl_d, 0), (0, ctrl_d, 0), (1, ctrl_c, 0), (2, ctrl_d, 1)],
-    ids=["ctrl-d-mid-round", "digits-then-ctrl-d-twice", "ctrl-d-before-any-answer",
-         "ctrl-c-mid-round", "ctrl-d-at-the-prompt"])
+@pytest.mark.parametrize(
+    "answers, stop, rows",
+    [(1, ctrl_d, 0), (1, digits_then_ctrl_d, 0), (0, ctrl_d, 0), (1, ctrl_c, 0), (2, ctrl_d, 1)],
+    ids=[
+        "ctrl-d-mid-round",
+        "digits-then-ctrl-d-twice",
+        "ctrl-d-before-any-answer",
+        "ctrl-c-mid-round",
+        "ctrl-d-at-the-prompt",
+    ],
+)
 def test_unfinished_rounds(browser, site, answers, stop, rows):
     """A round that input ended or Ctrl+C stopped adds no row; end of input after a whole round,
     at the continue prompt, keeps that round."""
@@ -178,30 +219,46 @@ def test_unfinished_rounds(browser, site, answers, stop, rows):
 
 
 SPLIT_HEADER = "Please select Hard([1]-60):Level=3,Operator=-,Hard=7,Disaplay=v,Number=2\n"
-SPLIT_REPORT = ("Time used = 0.52\t=>Wrong.\t(-3)\n\nright\twrong\tovertime \n" + "-" * 33 +
-                " \n1\t1\t0 \n\nscore=50\tlow\n\nContinue this game\uff1f([y]/n)\n")
+SPLIT_REPORT = (
+    "Time used = 0.52\t=>Wrong.\t(-3)\n\nright\twrong\tovertime \n"
+    + "-" * 33
+    + " \n1\t1\t0 \n\nscore=50\tlow\n\nContinue this game\uff1f([y]/n)\n"
+)
 SPLIT_ROW = (3, "-", 7, 2, 1, 1, 0, 50)
 
 
 # (the program's output, null where the game ends, chunk size or 0 for one chunk, rows expected)
-@pytest.mark.parametrize("output, size, rows", [
-    ([SPLIT_HEADER + SPLIT_REPORT], 0, [SPLIT_ROW]),
-    ([SPLIT_HEADER + SPLIT_REPORT], 1, [SPLIT_ROW]),
-    ([SPLIT_HEADER + SPLIT_REPORT], 7, [SPLIT_ROW]),
-    ([(SPLIT_HEADER + SPLIT_REPORT).replace("\n", "\r\n")], 3, [SPLIT_ROW]),
-    (["7" * 1000000 + SPLIT_HEADER + SPLIT_REPORT], 0, [SPLIT_ROW]),
-    ([SPLIT_REPORT], 0, []),
-    ([SPLIT_HEADER, None, SPLIT_REPORT], 0, []),
-    ([SPLIT_HEADER + SPLIT_REPORT.replace("1\t1\t0", "1\t2\t0")], 0, []),
-    ([SPLIT_HEADER + SPLIT_REPORT.replace(" \n\nscore", " \nscore")], 0, [])],
-    ids=["one-chunk", "one-at-a-time", "seven-at-a-time", "crlf", "long-line-before",
-         "no-header", "ended-before-the-report", "counts-that-do-not-add-up",
-         "no-empty-line-before-score"])
+@pytest.mark.parametrize(
+    "output, size, rows",
+    [
+        ([SPLIT_HEADER + SPLIT_REPORT], 0, [SPLIT_ROW]),
+        ([SPLIT_HEADER + SPLIT_REPORT], 1, [SPLIT_ROW]),
+        ([SPLIT_HEADER + SPLIT_REPORT], 7, [SPLIT_ROW]),
+        ([(SPLIT_HEADER + SPLIT_REPORT).replace("\n", "\r\n")], 3, [SPLIT_ROW]),
+        (["7" * 1000000 + SPLIT_HEADER + SPLIT_REPORT], 0, [SPLIT_ROW]),
+        ([SPLIT_REPORT], 0, []),
+        ([SPLIT_HEADER, None, SPLIT_REPORT], 0, []),
+        ([SPLIT_HEADER + SPLIT_REPORT.replace("1\t1\t0", "1\t2\t0")], 0, []),
+        ([SPLIT_HEADER + SPLIT_REPORT.replace(" \n\nscore", " \nscore")], 0, []),
+    ],
+    ids=[
+        "one-chunk",
+        "one-at-a-time",
+        "seven-at-a-time",
+        "crlf",
+        "long-line-before",
+        "no-header",
+        "ended-before-the-report",
+        "counts-that-do-not-add-up",
+        "no-empty-line-before-score",
+    ],
+)
 def test_split_output(browser, site, output, size, rows):
     """The program's output is read whatever its chunks, and only a whole round with its
     header counts."""
     open_page(browser, site.url)
-    browser.execute_script("""
+    browser.execute_script(
+        """
       const [output, size] = arguments;
       localStorage.clear();
       Progress.gameStarted();
@@ -210,7 +267,10 @@ def test_split_output(browser, site, output, size, rows):
         else for (const chunk of size ? piece.match(new RegExp(`[^]{1,${size}}`, 'g')) : [piece])
           Progress.output(chunk);
       }
-      Progress.gameEnded();""", output, size)
+      Progress.gameEnded();""",
+        output,
+        size,
+    )
     kept = browser.execute_script(f"return localStorage.getItem('{KEY}')")
     found = [tuple(r[1:]) for r in json.loads(kept)["rounds"]] if kept else []
     assert found == rows
@@ -238,40 +298,68 @@ def test_chart_and_bound(browser, site, figure):
     """Stored rounds load with their summary and chart; at 10,000 the oldest makes way."""
     day = 86400000
     start_ms = int(datetime.datetime(2025, 3, 3, 9, 30).timestamp() * 1000)
-    rounds = [[start_ms + i * day, 1 + i // 3, "+-"[i % 2], 1 + i, 10, 10 - i % 4, i % 4, 0,
-               100 - 10 * (i % 4)] for i in range(12)]
+    rounds = [
+        [
+            start_ms + i * day,
+            1 + i // 3,
+            "+-"[i % 2],
+            1 + i,
+            10,
+            10 - i % 4,
+            i % 4,
+            0,
+            100 - 10 * (i % 4),
+        ]
+        for i in range(12)
+    ]
     page = open_page(browser, site.url, stored_rounds(rounds))
     check_rows(page, figures(reversed([tuple(r) for r in rounds])), start_ms, "12 stored rounds")
     summary = text(page, "progress-summary")
-    page.expect(re.fullmatch(r"12 rounds since (3 March 2025|March 3, 2025); best mark 100; "
-                             r"highest level 4", summary), f"summary {summary!r}")
+    page.expect(
+        re.fullmatch(
+            r"12 rounds since (3 March 2025|March 3, 2025); best mark 100; " r"highest level 4",
+            summary,
+        ),
+        f"summary {summary!r}",
+    )
 
     many = [[start_ms + i * 60000, 1 + i % 18, "+", 1, 10, 5, 5, 0, 50] for i in range(10000)]
     page = open_page(browser, site.url + "?numb=2", stored_rounds(many))
-    figure(f"navigation to the end of DOMContentLoaded with 10,000 rounds stored: "
-           f"{loaded(browser):.3f} s")
+    figure(
+        f"navigation to the end of DOMContentLoaded with 10,000 rounds stored: "
+        f"{loaded(browser):.3f} s"
+    )
     # The table starts with the latest 100 rows, and shows 100 more at a time.
     rows = table(page)
     caption = text(page, "progress-caption")
-    page.expect(figures(rows) == figures(reversed([tuple(r) for r in many[-100:]])) and
-                caption == "Rounds, newest first: the latest 100 of 10,000",
-                f"{len(rows)} rows of 10,000 stored, under {caption!r}")
+    page.expect(
+        figures(rows) == figures(reversed([tuple(r) for r in many[-100:]]))
+        and caption == "Rounds, newest first: the latest 100 of 10,000",
+        f"{len(rows)} rows of 10,000 stored, under {caption!r}",
+    )
     more = browser.find_element(By.ID, "progress-more")
     page.expect(more.text == "Show 100 older rounds", f"the button reads {more.text!r}")
     more.click()
-    page.expect(figures(table(page)) == figures(reversed([tuple(r) for r in many[-200:]])),
-                "Show 100 older rounds")
+    page.expect(
+        figures(table(page)) == figures(reversed([tuple(r) for r in many[-200:]])),
+        "Show 100 older rounds",
+    )
     browser.find_element(By.ID, "answer").click()
     page.setup()
     newest = play(page, 0, ALL)
     page.expect(figures(table(page)[:1]) == [newest], "the round played is not on top")
     kept = json.loads(browser.execute_script(f"return localStorage.getItem('{KEY}')"))
-    page.expect(len(kept["rounds"]) == 10000 and kept["rounds"][0] == many[1] and
-                tuple(kept["rounds"][-1][1:]) == newest,
-                "storage does not hold the newest 10,000, oldest first")
+    page.expect(
+        len(kept["rounds"]) == 10000
+        and kept["rounds"][0] == many[1]
+        and tuple(kept["rounds"][-1][1:]) == newest,
+        "storage does not hold the newest 10,000, oldest first",
+    )
     points = chart_points(page)
-    page.expect(points["mark"] == 10000 and points["level"] == 10000 and points["lines"] == 2,
-                f"the chart of 10,000 rounds has {points}")
+    page.expect(
+        points["mark"] == 10000 and points["level"] == 10000 and points["lines"] == 2,
+        f"the chart of 10,000 rounds has {points}",
+    )
 
 
 def test_forget(browser, site):
@@ -287,31 +375,58 @@ def test_forget(browser, site):
     focused = browser.execute_script("return document.activeElement.id")
     assert focused == "progress-forget-no", f"the confirmation focuses {focused!r}"
     button("progress-forget-no").click()
-    assert not button("progress-confirm").is_displayed() and len(table(page)) == 3, \
-        "Keep them did not keep the rows"
+    assert (
+        not button("progress-confirm").is_displayed() and len(table(page)) == 3
+    ), "Keep them did not keep the rows"
     button("progress-forget").click()
     page.type(Keys.ESCAPE)
     assert not button("progress-confirm").is_displayed(), "Escape left the confirmation"
     button("progress-forget").click()
     button("progress-forget-yes").click()
-    assert table(page) == [] and text(page, "progress-notice") == "Your progress is forgotten.", \
-        "Forget them did not forget"
+    assert (
+        table(page) == [] and text(page, "progress-notice") == "Your progress is forgotten."
+    ), "Forget them did not forget"
     page = Page(browser, site.url)
-    assert table(page) == [] and not button("progress-forget").is_enabled() and \
-        not button("progress-csv").is_enabled(), "after a reload"
-    assert browser.execute_script(f"return localStorage.getItem('{KEY}')") is None, \
-        "the storage still holds rounds"
+    assert (
+        table(page) == []
+        and not button("progress-forget").is_enabled()
+        and not button("progress-csv").is_enabled()
+    ), "after a reload"
+    assert (
+        browser.execute_script(f"return localStorage.getItem('{KEY}')") is None
+    ), "the storage still holds rounds"
 
 
 def test_csv(browser, site, tmp_path):
     """Save as CSV downloads a header line and one line per row of the table, top first."""
-    rounds = [[int(datetime.datetime(2026, 1, 2, 3, 4, 5).timestamp() * 1000), 1, "+", 1, 10, 8,
-               1, 1, 85],
-              [int(datetime.datetime(2026, 11, 12, 13, 14, 15).timestamp() * 1000), 12, "-", 61,
-               11, 0, 11, 0, 0]]
+    rounds = [
+        [
+            int(datetime.datetime(2026, 1, 2, 3, 4, 5).timestamp() * 1000),
+            1,
+            "+",
+            1,
+            10,
+            8,
+            1,
+            1,
+            85,
+        ],
+        [
+            int(datetime.datetime(2026, 11, 12, 13, 14, 15).timestamp() * 1000),
+            12,
+            "-",
+            61,
+            11,
+            0,
+            11,
+            0,
+            0,
+        ],
+    ]
     page = open_page(browser, site.url, stored_rounds(rounds))
-    browser.execute_cdp_cmd("Browser.setDownloadBehavior",
-                            {"behavior": "allow", "downloadPath": str(tmp_path)})
+    browser.execute_cdp_cmd(
+        "Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(tmp_path)}
+    )
     browser.find_element(By.ID, "progress-csv").click()
     path = tmp_path / "quarfel-progress.csv"
     end = time.monotonic() + 10
@@ -327,15 +442,25 @@ def test_csv(browser, site, tmp_path):
     assert b"2026-11-12 13:14:15,12,-,61,11,0,11,0,0\r\n" in data, "the CSV's first row"
 
 
-@pytest.mark.parametrize("first, stored", [
-    (True, '{"version":1,"rounds":[[1,'),
-    (False, "null"),
-    (False, '{"version":2,"rounds":[]}'),
-    (False, '{"version":1,"rounds":[[0,1,"*",1,2,1,1,0,50]]}'),
-    (False, '{"version":1,"rounds":[[0,1,"+",1,2,2,1,0,50]]}'),
-    (False, '{"version":1,"rounds":[[0,1,"+",1,2,2,0,0,101]]}')],
-    ids=["not-json", "json-null", "a-later-version", "an-unknown-operator",
-         "counts-that-do-not-add-up", "a-mark-over-100"])
+@pytest.mark.parametrize(
+    "first, stored",
+    [
+        (True, '{"version":1,"rounds":[[1,'),
+        (False, "null"),
+        (False, '{"version":2,"rounds":[]}'),
+        (False, '{"version":1,"rounds":[[0,1,"*",1,2,1,1,0,50]]}'),
+        (False, '{"version":1,"rounds":[[0,1,"+",1,2,2,1,0,50]]}'),
+        (False, '{"version":1,"rounds":[[0,1,"+",1,2,2,0,0,101]]}'),
+    ],
+    ids=[
+        "not-json",
+        "json-null",
+        "a-later-version",
+        "an-unknown-operator",
+        "counts-that-do-not-add-up",
+        "a-mark-over-100",
+    ],
+)
 def test_unreadable(browser, site, first, stored):
     """Stored data this page cannot read is set aside, with a notice, and the game plays."""
     page = open_page(browser, site.url + "?numb=1", stored)
@@ -352,16 +477,21 @@ def test_unreadable(browser, site, first, stored):
     newest = round_on_screen(page)
     assert figures(table(page)) == [newest], "the round played is not shown"
     kept = json.loads(browser.execute_script(f"return localStorage.getItem('{KEY}')"))
-    assert kept["version"] == 1 and [r[1:] for r in kept["rounds"]] == [list(newest)], \
-        f"storage holds {kept}"
+    assert kept["version"] == 1 and [r[1:] for r in kept["rounds"]] == [
+        list(newest)
+    ], f"storage holds {kept}"
 
 
-@pytest.mark.parametrize("script", [
-    "Object.defineProperty(window, 'localStorage', { get() {"
-    " throw new DOMException('refused', 'SecurityError'); } });",
-    "Storage.prototype.setItem = function () {"
-    " throw new DOMException('full', 'QuotaExceededError'); };"],
-    ids=["localstorage-throws", "writes-throw"])
+@pytest.mark.parametrize(
+    "script",
+    [
+        "Object.defineProperty(window, 'localStorage', { get() {"
+        " throw new DOMException('refused', 'SecurityError'); } });",
+        "Storage.prototype.setItem = function () {"
+        " throw new DOMException('full', 'QuotaExceededError'); };",
+    ],
+    ids=["localstorage-throws", "writes-throw"],
+)
 def test_storage_refused(browser, site, script):
     """Where the browser refuses storage the section says progress is not kept, and the game
     plays, its rounds shown until the page closes."""
@@ -376,8 +506,9 @@ def test_storage_refused(browser, site, script):
         newest = round_on_screen(page)
         assert figures(table(page)) == [newest], "the round is not shown"
     finally:
-        browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
-                                {"identifier": added["identifier"]})
+        browser.execute_cdp_cmd(
+            "Page.removeScriptToEvaluateOnNewDocument", {"identifier": added["identifier"]}
+        )
 
 
 def test_rounds_kept_from_disk(browser, site):
@@ -405,45 +536,60 @@ def test_progress_widths(browser, site, shot, fonts):
     rounds = []
     for i in range(14):
         right = mark[i] // 10
-        rounds.append([start_ms + i * day // 2, level[i], "+", 1 + i % 3, 10, right, 10 - right,
-                       0, mark[i]])
+        rounds.append(
+            [start_ms + i * day // 2, level[i], "+", 1 + i % 3, 10, right, 10 - right, 0, mark[i]]
+        )
     open_page(browser, site.url, stored_rounds(rounds))
     # (width, height, a phone, the page's setting in the fragment, the keypad shows, name)
-    cases = [(360, 740, True, "#keypad=off", False, "360x740"),
-             (360, 740, True, "", True, "360x740-keypad"),
-             (1280, 800, False, "", False, "1280x800")]
+    cases = [
+        (360, 740, True, "#keypad=off", False, "360x740"),
+        (360, 740, True, "", True, "360x740-keypad"),
+        (1280, 800, False, "", False, "1280x800"),
+    ]
     for width, height, phone, fragment, keypad, name in cases:
         emulate(browser, width, height, phone)
         browser.get("about:blank")  # a page of its own, not a move within the last one
         Page(browser, site.url + fragment)
         shows = not browser.find_element(By.ID, "keypad").get_attribute("hidden")
         assert shows == keypad, f"{name}: the keypad shows: {shows}"
-        overflow = browser.execute_script("""
+        overflow = browser.execute_script(
+            """
           const right = (selector) =>
             document.querySelector(selector).getBoundingClientRect().right;
           const box = document.getElementById('progress-rows');
           return { page: document.documentElement.scrollWidth, section: right('#progress'),
             chart: right('#progress-chart svg'), table: right('#progress-table'),
-            scrolls: box.scrollWidth - box.clientWidth };""")
+            scrolls: box.scrollWidth - box.clientWidth };"""
+        )
         if width == 360:
-            assert max(overflow["page"], overflow["section"], overflow["chart"],
-                       overflow["table"]) <= 360 and overflow["scrolls"] <= 0, \
-                f"{name}: at 360 px wide: {overflow}"
+            assert (
+                max(overflow["page"], overflow["section"], overflow["chart"], overflow["table"])
+                <= 360
+                and overflow["scrolls"] <= 0
+            ), f"{name}: at 360 px wide: {overflow}"
         section = browser.find_element(By.ID, "progress")
         browser.execute_script("arguments[0].scrollIntoView()", section)
         if keypad:
             # The keys fill the first screen with the game; the section follows them, and
             # scrolling brings it up whole, from its heading to its last row.
-            placed = browser.execute_script("""
+            placed = browser.execute_script(
+                """
               const box = (id) => document.getElementById(id).getBoundingClientRect();
               return { keypad: box('keypad').bottom, top: box('progress').top,
                 heading: box('progress-title').top, rows: box('progress-rows').bottom,
-                scrolled: scrollY, scrollable: document.documentElement.scrollHeight };""")
-            assert placed["scrolled"] > 0 and placed["scrollable"] > height and \
-                placed["keypad"] <= placed["top"] and 0 <= placed["heading"] < height and \
-                placed["rows"] > height, f"{name}: the section below the keypad: {placed}"
-            shot(f"progress-{name}-{fonts}-screen",
-                 f"the screen scrolled to Progress, {name}, {fonts}")
+                scrolled: scrollY, scrollable: document.documentElement.scrollHeight };"""
+            )
+            assert (
+                placed["scrolled"] > 0
+                and placed["scrollable"] > height
+                and placed["keypad"] <= placed["top"]
+                and 0 <= placed["heading"] < height
+                and placed["rows"] > height
+            ), f"{name}: the section below the keypad: {placed}"
+            shot(
+                f"progress-{name}-{fonts}-screen",
+                f"the screen scrolled to Progress, {name}, {fonts}",
+            )
         shot(f"progress-{name}-{fonts}", f"Progress, {name}, {fonts}", section)
 
 
@@ -469,8 +615,24 @@ def test_progress_tab_order(browser, site, phone, fonts):
             break
         seen.append(now)
     names = [name for name, _ in seen]
-    keys = ["7", "8", "9", "Backspace", "4", "5", "6", "-", "1", "2", "3", "+", "y", "0", "n",
-            "Enter"]
+    keys = [
+        "7",
+        "8",
+        "9",
+        "Backspace",
+        "4",
+        "5",
+        "6",
+        "-",
+        "1",
+        "2",
+        "3",
+        "+",
+        "y",
+        "0",
+        "n",
+        "Enter",
+    ]
     expected = ["keyboard", *keys, "progress-csv", "progress-forget", "progress-more", "summary"]
     assert names == expected, f"Tab reached {names}, not {expected}"
     unmarked = [name for name, width in seen if width < 2]
@@ -478,14 +640,17 @@ def test_progress_tab_order(browser, site, phone, fonts):
     browser.execute_script("document.getElementById('progress-forget').focus()")
     ActionChains(browser).send_keys(Keys.ENTER).perform()
     now = browser.execute_script(focused)
-    assert now and now[0] == "progress-forget-no" and now[1] >= 2, \
-        f"the confirmation focuses {now}"
+    assert now and now[0] == "progress-forget-no" and now[1] >= 2, f"the confirmation focuses {now}"
     ActionChains(browser).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
     now = browser.execute_script(focused)
-    assert now and now[0] == "progress-forget-yes" and now[1] >= 2, \
-        f"Shift+Tab in the confirmation reaches {now}"
+    assert (
+        now and now[0] == "progress-forget-yes" and now[1] >= 2
+    ), f"Shift+Tab in the confirmation reaches {now}"
     ActionChains(browser).send_keys(Keys.ESCAPE).perform()
     now = browser.execute_script(focused)
-    assert now and now[0] == "progress-forget" and \
-        not browser.find_element(By.ID, "progress-confirm").is_displayed() and \
-        len(table(page)) == 100, f"after Escape: {now}"
+    assert (
+        now
+        and now[0] == "progress-forget"
+        and not browser.find_element(By.ID, "progress-confirm").is_displayed()
+        and len(table(page)) == 100
+    ), f"after Escape: {now}"
