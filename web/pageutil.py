@@ -1,0 +1,388 @@
+"""What the page's browser tests share: the program's texts, the probe run in the page, and a
+Page that reads the game's output, waits for it, types and taps, and walks the setup."""
+
+import re
+import time
+import types
+
+import pytest
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+# Runs in the page before its own scripts. A problem counts as shown by the first frame after the
+# output ends in it, and its wait ends at the keydown of Enter; both times are taken in the page,
+# so WebDriver's own delays do not count.
+PROBE = r"""
+(() => {
+  const probe = window.probe = {
+    firstQuestion: null, problems: [], armed: false, violations: [], spoken: [], keys: 0,
+    keyPaint: [],
+  };
+  addEventListener('securitypolicyviolation', (event) => {
+    probe.violations.push(`${event.violatedDirective} ${event.blockedURI}`);
+  });
+  // Key to paint, as the Event Timing API gives it: events under 16 ms are not reported.
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries())
+      if (entry.name === 'keydown') probe.keyPaint.push(entry.duration);
+  }).observe({ type: 'event', durationThreshold: 16, buffered: true });
+  probe.text = () => document.getElementById('output')?.textContent ?? null;
+  const unanswered = (text) => /(^|\n)\d+[+-]\d+=$/.test(text) ||
+    /\n[+-] +\d+\n-{25}\n=$/.test(text);
+  new MutationObserver((records) => {
+    // What the screen reader's live region gains, node by node.
+    for (const record of records)
+      if (record.target.id === 'spoken')
+        for (const node of record.addedNodes) probe.spoken.push(node.textContent);
+    const inOutput = (node) =>
+      (node.nodeType === 1 ? node : node.parentElement)?.closest('#output');
+    if (!records.some((record) => inOutput(record.target))) return;
+    const text = probe.text();
+    if (probe.firstQuestion === null && text.includes('Please select level'))
+      probe.firstQuestion = performance.now();
+    if (probe.armed && unanswered(text)) {
+      // Drawn by the next frame: at its start at the earliest, by the first task after it at
+      // the latest, as a long layout or a busy machine puts the two apart.
+      const problem = { frame: null, shown: null };
+      probe.problems.push(problem);
+      probe.armed = false;
+      requestAnimationFrame((frame) => {
+        problem.frame = frame;
+        setTimeout(() => { problem.shown = performance.now(); });
+      });
+    }
+  }).observe(document, { childList: true, subtree: true, characterData: true });
+  // A wait ends at the keydown of Enter, or as the finger leaves the keypad's Enter.
+  const enter = () => {
+    const last = probe.problems[probe.problems.length - 1];
+    if (last && last.enter === undefined) last.enter = performance.now();
+    probe.armed = true;
+  };
+  addEventListener('keydown', (event) => {
+    probe.keys++;
+    if (event.key === 'Enter') enter();
+  }, true);
+  addEventListener('touchend', (event) => {
+    if (event.target.closest?.('[data-key="Enter"]')) enter();
+  }, true);
+})();
+"""
+
+# Defines linesOf(start, end): how many lines of the screen the output's characters from start
+# to end take, measured with the Range of those characters.
+LINES_OF = r"""
+const output = document.getElementById('output');
+const nodes = [];
+const walker = document.createTreeWalker(output, NodeFilter.SHOW_TEXT);
+let seen = 0;
+for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+  nodes.push([node, seen]);
+  seen += node.data.length;
+}
+// The text node and offset of a character, or of the end of the one before it.
+const place = (offset, end) => {
+  const [node, start] = nodes.findLast(([, start]) => start <= offset - end);
+  return [node, offset - start];
+};
+const linesOf = (start, end) => {
+  const range = document.createRange();
+  range.setStart(...place(start, 0));
+  range.setEnd(...place(end, 1));
+  const tops = [];
+  for (const rect of range.getClientRects())
+    if (rect.width > 0 && !tops.some((top) => Math.abs(top - rect.top) < rect.height / 2))
+      tops.push(rect.top);
+  return tops.length;
+};
+"""
+
+USAGE = (
+    "Usage: quarfel.exe [--help]|[--disp h|v]|[--numb 20]\n"
+    "\n"
+    "--help :display help\n"
+    "--disp :show model of question. You can select h(horizontal)  or v(vertical)\n"
+    "--numb :question number\n"
+    "\n"
+)
+LEVEL = "Please select level([1]-18):"
+OPERATOR = "Please select operator([+],-):"
+HARD = "Please select Hard([1]-60):"
+# The program writes the question mark as the GBK bytes A3 BF; the page decodes them.
+CONTINUE = "\nContinue this game" + b"\xa3\xbf".decode("gbk") + "([y]/n)"
+RATINGS = [(100, "king"), (90, "excellent"), (80, "prefecct"), (70, "ok"), (60, "bad"), (0, "low")]
+TOLERANCE = 0.02  # seconds between a shown answer time and the waits measured in the page
+
+
+def header(level, operator, hard, display, number):
+    return f"Level={level},Operator={operator},Hard={hard},Disaplay={display}," f"Number={number}\n"
+
+
+def problem_text(display, x, operator, y):
+    if display == "h":
+        return f"{x}{operator}{y}="
+    return f"{x:25}\n{operator} {y:23}\n" + "-" * 25 + "\n="
+
+
+def verdict(seconds, right, result):
+    """The line after an answer, `seconds` as the output shows it."""
+    end = "\t=>Right.\n\n" if right else f"\t=>Wrong.\t({result})\n\n"
+    return f"Time used = {seconds}{end}"
+
+
+def report(correct, wrong, number, overtime=0):
+    """The report that ends a round, and the continue prompt."""
+    mark = int((0.5 * overtime + correct) * 100.0 / number)
+    rating = next(word for least, word in RATINGS if mark >= least)
+    return (
+        "right\twrong\tovertime \n" + "-" * 33 + " \n" + f"{correct}\t{wrong}\t{overtime} \n"
+        f"\nscore={mark}\t{rating}\n" + CONTINUE
+    )
+
+
+def read_problem(text):
+    """(x, op, y) of the unanswered problem that ends the output, either display, and where its
+    text starts."""
+    match = re.search(r"(?<![^\n])(\d+)([+-])(\d+)=\Z", text)
+    if not match:
+        match = re.search(r"(?<![^\n]) *(\d+)\n([+-]) +(\d+)\n-{25}\n=\Z", text)
+    if not match:
+        pytest.fail("no problem at the end of the output:\n" + text[-200:], pytrace=False)
+    return int(match[1]), match[2], int(match[3]), match.start()
+
+
+class Page:
+    """The game in the page at `url`, once its output has begun."""
+
+    def __init__(self, driver, url):
+        self.driver = driver
+        driver.get(url)
+        self.wait_for(lambda text, problems: text, "the output")
+
+    def text(self):
+        return self.driver.execute_script("return window.probe.text()") or ""
+
+    def state(self):
+        """The output and the count of problems shown so far, read at one moment."""
+        text, problems = self.driver.execute_script(
+            "return [window.probe.text(), window.probe.problems.length]"
+        )
+        return text or "", problems
+
+    def probe(self, field):
+        return self.driver.execute_script(f"return window.probe.{field}")
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def wait_for(self, test, what, timeout=10.0):
+        """The first true value of test(output, problems shown)."""
+        end = time.monotonic() + timeout
+        while True:
+            text, problems = self.state()
+            result = test(text, problems)
+            if result:
+                return result
+            if time.monotonic() > end:
+                pytest.fail(f"waited {timeout} s for {what}; the output is:\n{text}")
+            time.sleep(0.01)
+
+    def ends_with(self, text):
+        return self.wait_for(lambda now, problems: now.endswith(text) and now, repr(text))
+
+    def until(self, script, what, *args, timeout=10.0):
+        """The first true value of a script in the page."""
+        return wait_until(self.driver, script, what, *args, timeout=timeout)
+
+    def type(self, *keys):
+        self.driver.switch_to.active_element.send_keys(*keys)
+
+    def tap(self, *keys):
+        """Taps the keypad's keys with a finger: text a key at a time, and Selenium's Backspace
+        and Enter."""
+        names = {Keys.BACKSPACE: "Backspace", Keys.ENTER: "Enter"}
+        for key in keys:
+            for name in [names[key]] if key in names else key:
+                self.touch(f"#keypad [data-key='{name}']")
+
+    def touch(self, selector):
+        """A finger's tap in the middle of the element, as Chromium's touch emulation gives it."""
+        x, y = self.js(
+            "const box = document.querySelector(arguments[0]).getBoundingClientRect();"
+            "return [box.x + box.width / 2, box.y + box.height / 2]",
+            selector,
+        )
+        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
+            self.driver.execute_cdp_cmd(
+                "Input.dispatchTouchEvent", {"type": kind, "touchPoints": points}
+            )
+
+    def ctrl(self, key):
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(key).key_up(
+            Keys.CONTROL
+        ).perform()
+
+    def expect(self, condition, message):
+        if not condition:
+            pytest.fail(message + "; the output is:\n" + self.text(), pytrace=False)
+
+    def expect_text(self, expected, what):
+        """The output is `expected`, to the character."""
+        text = self.text()
+        if text != expected:
+            at = next(
+                (i for i, (a, b) in enumerate(zip(text, expected)) if a != b),
+                min(len(text), len(expected)),
+            )
+            pytest.fail(
+                f"{what}: the output differs at character {at}:\n"
+                f"shown    {text[max(0, at - 60):at + 60]!r}\n"
+                f"expected {expected[max(0, at - 60):at + 60]!r}",
+                pytrace=False,
+            )
+
+    def game_over(self, focused="again"):
+        self.until(
+            "return document.getElementById('over').textContent === 'Game over.'", "Game over."
+        )
+        now = self.js("return document.activeElement.id")
+        self.expect(now == focused, f"after Game over. the focus is on {now!r}, not {focused!r}")
+
+    def setup(self, level="", operator="", hard="", by=None):
+        """Answers the three setup questions (Enter alone takes the default) by keys, or by
+        `by`; gives the text they add to the output, each question with its reply echoed."""
+        by = by or self.type
+        expected = ""
+        for question, reply in ((LEVEL, level), (OPERATOR, operator), (HARD, hard)):
+            self.ends_with(question)
+            expected += question + reply + "\n"
+            by(*[reply] if reply else [], Keys.ENTER)
+        return expected
+
+    def answer(self, index, wait, right, edit=False, by=None):
+        """Waits for problem `index`, answers it after `wait` seconds by keys (or by `by`, such
+        as self.tap) and checks its verdict against the wait measured in the page. Gives the
+        problem, its answer and the time shown, the text from the problem to the end of its
+        verdict, and the gap between the time shown and the wait from the first task after the
+        frame that drew the problem."""
+        by = by or self.type
+        before = self.wait_for(
+            lambda text, problems: problems > index and text, f"problem {index + 1}"
+        )
+        self.until(f"return window.probe.problems[{index}].shown !== null", "the problem drawn")
+        x, op, y, start = read_problem(before)
+        result = x + y if op == "+" else x - y
+        answer = result if right else result + 3
+        time.sleep(wait)
+        if edit:
+            by("99", Keys.BACKSPACE, Keys.BACKSPACE)
+        by(str(answer), Keys.ENTER)
+        sent = before + f"{answer}\n"
+        # The verdict comes with what follows it, the next problem or the report, in one write.
+        after = self.wait_for(
+            lambda now, problems: (problems > index + 1 or now.endswith(CONTINUE)) and now,
+            f"the verdict on problem {index + 1}",
+        )
+        self.expect(after.startswith(sent), f"the answer {answer} is not echoed after the problem")
+        match = re.match(r"Time used = (\d+\.\d\d)\t", after[len(sent) :])
+        self.expect(
+            match and after[len(sent) :].startswith(verdict(match[1], right, result)),
+            f"the verdict on {x}{op}{y}={answer}",
+        )
+        # The true wait runs from the frame that drew the problem to Enter: from its start, or
+        # from the first task after it.
+        times = self.probe(f"problems[{index}]")
+        longest = (times["enter"] - times["frame"]) / 1000
+        shortest = (times["enter"] - times["shown"]) / 1000
+        gap = max(0, shortest - float(match[1]), float(match[1]) - longest)
+        self.expect(
+            gap <= TOLERANCE,
+            f"problem {index + 1}: shown {match[1]} s, true wait "
+            f"{shortest:.4f} to {longest:.4f} s",
+        )
+        return types.SimpleNamespace(
+            x=x,
+            op=op,
+            y=y,
+            answer=answer,
+            seconds=match[1],
+            gap=abs(float(match[1]) - shortest),
+            text=sent[start:] + verdict(match[1], right, result),
+        )
+
+    def round(self, first, plan, by=None, shot=None):
+        """Plays problems `first` on by `plan`, (wait, right, edit) each, and waits for the
+        report; gives the text they add to the output, up to the continue prompt, and the gaps.
+        `shot` is (index in the plan, a function that takes a screenshot)."""
+        text = ""
+        gaps = []
+        for offset, (wait, right, edit) in enumerate(plan):
+            if shot and offset == shot[0]:
+                self.wait_for(
+                    lambda now, problems: problems > first + offset, f"problem {first + offset + 1}"
+                )
+                shot[1]()
+            answered = self.answer(first + offset, wait, right, edit, by=by)
+            text += answered.text
+            gaps.append(answered.gap)
+        now = self.ends_with(CONTINUE)
+        correct = sum(right for _, right, _ in plan)
+        text += report(correct, len(plan) - correct, len(plan))
+        if not now.endswith(text):
+            self.expect_text(now[: max(0, len(now) - len(text))] + text, "the round")
+        return text, gaps
+
+    def split_numbers(self):
+        """The numbers of the output that are broken across lines."""
+        return self.js(
+            LINES_OF
+            + r"""
+          return Array.from(output.textContent.matchAll(/\d+(?:\.\d+)?/g))
+            .filter((match) => linesOf(match.index, match.index + match[0].length) > 1)
+            .map((match) => match[0]);"""
+        )
+
+    def lines_taken(self, text):
+        """How many lines of the screen the last `text` of the output takes."""
+        return self.js(
+            LINES_OF
+            + """
+          const at = output.textContent.lastIndexOf(arguments[0]);
+          return at < 0 ? 0 : linesOf(at, at + arguments[0].length);""",
+            text,
+        )
+
+
+def wait_until(driver, script, what, *args, timeout=10.0):
+    """The first true value of a script in the page."""
+    end = time.monotonic() + timeout
+    while True:
+        value = driver.execute_script(script, *args)
+        if value:
+            return value
+        if time.monotonic() > end:
+            pytest.fail(f"waited {timeout} s for {what}", pytrace=False)
+        time.sleep(0.02)
+
+
+def emulate(driver, width, height, phone=True):
+    """The screen of a phone (touch, a mobile viewport, two device pixels to a CSS pixel) or of
+    a desktop, `width` x `height` CSS px."""
+    driver.execute_cdp_cmd(
+        "Emulation.setDeviceMetricsOverride",
+        {"width": width, "height": height, "deviceScaleFactor": 2 if phone else 1, "mobile": phone},
+    )
+    driver.execute_cdp_cmd(
+        "Emulation.setTouchEmulationEnabled",
+        {"enabled": phone, "maxTouchPoints": 5 if phone else 1},
+    )
+
+
+def page_width(driver):
+    """How far the page reaches sideways, and the widest of the game's parts."""
+    return driver.execute_script(
+        """
+      const right = (selector) => Array.from(document.querySelectorAll(selector),
+        (e) => e.getBoundingClientRect().right);
+      return Math.max(document.documentElement.scrollWidth, document.body.scrollWidth,
+                      ...right('#screen, #keypad, #keypad button, #bar, #how, #progress'));"""
+    )
