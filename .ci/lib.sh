@@ -47,11 +47,10 @@ install_missing() {
   fi
 }
 
-# The Python sources that black and flake8 check: every *.py and every script that Python runs,
-# outside web/ for now.
+# The Python sources that black and flake8 check: every *.py and every script that Python runs.
 python_sources() {
   { git ls-files '*.py'; git grep -lE '^#!/usr/bin/env python3?$' -- ':!*.py'; } |
-    grep -v '^web/' | sort -u
+    sort -u
 }
 
 # The page's formatter and linter, as web/package-lock.json pins them, in web/node_modules.

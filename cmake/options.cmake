@@ -45,8 +45,8 @@ if(QUARFEL_TESTS AND NOT CMAKE_CROSSCOMPILING)
   find_program(QUARFEL_NODE NAMES node nodejs REQUIRED DOC "Node.js, to run the page's reader")
 endif()
 if(EMSCRIPTEN)
-  # The web build installs the page tests' tools with it.
-  find_program(QUARFEL_NPM npm REQUIRED)
+  # The web build installs the page tests' tools with it, where there is one; the site needs none.
+  find_program(QUARFEL_NPM npm)
   # The page's one glyph that not every system has, cut from a font of the system's with its
   # notices. Emscripten's toolchain looks for files in its own sysroot; these are the system's.
   find_program(QUARFEL_PYFTSUBSET pyftsubset REQUIRED)

@@ -11,15 +11,20 @@ target_link_options(quarfel PRIVATE
   -sEXPORTED_RUNTIME_METHODS=ccall,setValue,allocateUTF8)
 set(web_dir ${CMAKE_CURRENT_BINARY_DIR}/web)
 # The page's browser tests' tools from npm, as package-lock.json pins them, in the build tree;
-# the site itself needs none of them.
-add_custom_command(OUTPUT ${web_dir}/npm.stamp
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/package.json
-          ${CMAKE_CURRENT_SOURCE_DIR}/web/package-lock.json ${web_dir}
-  COMMAND ${QUARFEL_NPM} ci --no-audit --no-fund
-  COMMAND ${CMAKE_COMMAND} -E touch ${web_dir}/npm.stamp
-  WORKING_DIRECTORY ${web_dir}
-  DEPENDS web/package.json web/package-lock.json
-  COMMENT "Installing the page tests' tools with npm ci")
+# the site itself needs none of them, and builds without npm.
+if(QUARFEL_NPM)
+  add_custom_command(OUTPUT ${web_dir}/npm.stamp
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/package.json
+            ${CMAKE_CURRENT_SOURCE_DIR}/web/package-lock.json ${web_dir}
+    COMMAND ${QUARFEL_NPM} ci --no-audit --no-fund
+    COMMAND ${CMAKE_COMMAND} -E touch ${web_dir}/npm.stamp
+    WORKING_DIRECTORY ${web_dir}
+    DEPENDS web/package.json web/package-lock.json
+    COMMENT "Installing the page tests' tools with npm ci")
+  add_custom_target(web_test_tools ALL DEPENDS ${web_dir}/npm.stamp)
+else()
+  message(STATUS "No npm: the site builds, without the tools of the page's browser tests")
+endif()
 file(MAKE_DIRECTORY ${web_dir})
 # The one glyph that the page needs and not every system has, the full-width question mark, cut
 # from Debian's fonts-droid-fallback (Apache 2.0) by fonttools.
@@ -43,4 +48,3 @@ add_custom_command(OUTPUT ${site} ${CMAKE_CURRENT_BINARY_DIR}/site/sw.js
           ${wide_font}
   COMMENT "Writing the site, ${site}")
 add_custom_target(site ALL DEPENDS ${site})
-add_custom_target(web_test_tools ALL DEPENDS ${web_dir}/npm.stamp)
