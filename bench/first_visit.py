@@ -30,14 +30,20 @@ import functools
 import gzip
 import http.server
 import os
+import pathlib
 import shutil
 import statistics
+import sys
 import tempfile
 import threading
 import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+
+# The page's tests start Chromium the same way.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "web"))
+import chromium  # noqa: E402
 
 QUESTION = "Please select level([1]-18):"
 CPU_SLOWDOWN = 4
@@ -84,21 +90,7 @@ def first_question(url, timeout=60.0):
     """Seconds from navigation to the painted first question, and to the page's last byte, in a
     fresh browser."""
     profile = tempfile.mkdtemp()
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for flag in [
-        "--headless",
-        "--no-sandbox",
-        "--disable-gpu",
-        "--disable-quic",
-        "--no-first-run",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-        f"--user-data-dir={profile}",
-        "--window-size=360,740",
-    ]:
-        options.add_argument(flag)
+    options = chromium.options(profile, 360, 740)
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
     try:
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})

@@ -21,6 +21,7 @@ import pytest
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
+import chromium
 import pageutil
 
 REPOSITORY = pathlib.Path(__file__).resolve().parent.parent
@@ -213,22 +214,7 @@ class Browsers:
             self.stop(next(iter(self.running)))
         profile = tempfile.mkdtemp(prefix="quarfel-chromium-")
         env = dict(os.environ, FONTCONFIG_FILE=self.font_configs(fonts))
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        # Without the networking flags Chromium's own connections fail on a closed network.
-        for flag in [
-            "--headless",
-            "--no-sandbox",
-            "--disable-gpu",
-            "--disable-quic",
-            "--no-first-run",
-            "--disable-background-networking",
-            "--disable-component-update",
-            "--disable-sync",
-            f"--user-data-dir={profile}",
-            "--window-size=1280,800",
-        ]:
-            options.add_argument(flag)
+        options = chromium.options(profile)
         # A reader's larger text, as Chromium's settings set it.
         options.add_experimental_option(
             "prefs", {"webkit": {"webprefs": {"default_font_size": default_font_size}}}

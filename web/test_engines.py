@@ -31,6 +31,8 @@ from selenium.webdriver.chrome.service import Service as ChromeService
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.webkitgtk.service import Service as WebKitService
 
+import chromium
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD = os.path.join(os.path.dirname(HERE), "build-web")
 SITE = os.environ.get("QUARFEL_SITE", os.path.join(BUILD, "site"))
@@ -96,21 +98,7 @@ class SeleniumEngine:
 
 class Chromium(SeleniumEngine):
     def __init__(self, folder):
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        for flag in [
-            "--headless",
-            "--no-sandbox",
-            "--disable-gpu",
-            "--disable-quic",
-            "--no-first-run",
-            "--disable-background-networking",
-            "--disable-component-update",
-            "--disable-sync",
-            f"--user-data-dir={folder / 'profile'}",
-            "--window-size=1280,800",
-        ]:
-            options.add_argument(flag)
+        options = chromium.options(folder / "profile")
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         self.driver = webdriver.Chrome(
             service=ChromeService("/usr/bin/chromedriver"), options=options
