@@ -9,13 +9,11 @@ fonts-dejavu-core and fonts-liberation, and axe-core in the web build's node_mod
 """
 
 import functools
-import http.server
 import os
 import pathlib
 import shutil
 import subprocess
 import tempfile
-import threading
 
 import pytest
 from selenium import webdriver
@@ -71,33 +69,6 @@ def figure(request):
     return request.config.stash[FIGURES].append
 
 
-class Site:
-    """A folder served on a port of its own; `url` is its page. The server tells browsers to
-    ask it again before any copy is used, so that only the page's own cache serves it offline,
-    and it closes each connection after its answer, so that a closed server is gone."""
-
-    def __init__(self, folder):
-        class NoCache(http.server.SimpleHTTPRequestHandler):
-            def end_headers(self):
-                self.send_header("Cache-Control", "no-cache")
-                super().end_headers()
-
-            def log_message(self, *args):
-                pass
-
-        self.folder = folder
-        self.server = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), functools.partial(NoCache, directory=folder)
-        )
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/index.html"
-        self.disk_url = pathlib.Path(folder, "index.html").resolve().as_uri()
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
-
-
 @pytest.fixture(scope="session")
 def site_dir(pytestconfig):
     folder = os.path.abspath(pytestconfig.getoption("site"))
@@ -113,7 +84,7 @@ def site_dir(pytestconfig):
 @pytest.fixture(scope="session")
 def site(site_dir):
     """The built site, served."""
-    served = Site(site_dir)
+    served = pageutil.Site(site_dir)
     yield served
     served.close()
 
@@ -124,7 +95,7 @@ def serve():
     started = []
 
     def start(folder):
-        started.append(Site(folder))
+        started.append(pageutil.Site(folder))
         return started[-1]
 
     yield start

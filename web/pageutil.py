@@ -1,13 +1,47 @@
 """What the page's browser tests share: the program's texts, the probe run in the page, and a
 Page that reads the game's output, waits for it, types and taps, and walks the setup."""
 
+import functools
+import http.server
+import pathlib
 import re
+import threading
 import time
 import types
 
 import pytest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
+
+
+class Site:
+    """A folder served on a port of its own; `url` is its page. The server tells browsers to
+    ask it again before any copy is used, so that only the page's own cache serves it offline,
+    and it closes each connection after its answer, so that a closed server is gone."""
+
+    def __init__(self, folder):
+        class NoCache(http.server.SimpleHTTPRequestHandler):
+            def end_headers(self):
+                self.send_header("Cache-Control", "no-cache")
+                super().end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        self.folder = folder
+        self.server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(NoCache, directory=folder)
+        )
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/index.html"
+        self.disk_url = pathlib.Path(folder, "index.html").resolve().as_uri()
+
+    def close(self):
+        if self.server:
+            self.server.shutdown()
+            self.server.server_close()
+            self.server = None
+
 
 # Runs in the page before its own scripts. A problem counts as shown by the first frame after the
 # output ends in it, and its wait ends at the keydown of Enter; both times are taken in the page,

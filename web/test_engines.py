@@ -15,14 +15,11 @@ so that WebKit writes the console out (MiniBrowser's in-memory sessions write no
 The server sends every file with `Cache-Control: no-cache`, so that offline only the page's own
 service worker can serve it.
 """
-import functools
-import http.server
 import json
 import os
 import re
 import select
 import subprocess
-import threading
 import time
 
 import pytest
@@ -32,6 +29,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.webkitgtk.service import Service as WebKitService
 
 import chromium
+import pageutil
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD = os.path.join(os.path.dirname(HERE), "build-web")
@@ -53,33 +51,6 @@ CONTROLLED = "!!(navigator.serviceWorker && navigator.serviceWorker.controller)"
 
 # Debian's Selenium 4.8 gives WebKitGTK's options a key of the old protocol, and warns of its own.
 pytestmark = pytest.mark.filterwarnings("ignore:platform is not a w3c capability")
-
-
-class Server:
-    """The site on a port of its own, every answer marked no-cache; stop() closes the port."""
-
-    def __init__(self, site):
-        class Handler(http.server.SimpleHTTPRequestHandler):
-            def end_headers(self):
-                self.send_header("Cache-Control", "no-cache")
-                super().end_headers()
-
-            def log_message(self, *args):
-                pass
-
-        self.httpd = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), functools.partial(Handler, directory=site)
-        )
-        self.base = f"http://127.0.0.1:{self.httpd.server_address[1]}/index.html"
-        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
-        self.thread.start()
-        self.running = True
-
-    def stop(self):
-        if self.running:
-            self.httpd.shutdown()
-            self.httpd.server_close()
-            self.running = False
 
 
 class SeleniumEngine:
@@ -217,9 +188,9 @@ def display():
 
 @pytest.fixture
 def server():
-    served = Server(SITE)
+    served = pageutil.Site(SITE)
     yield served
-    served.stop()
+    served.close()
 
 
 @pytest.fixture
@@ -323,18 +294,18 @@ def play(engine, disp, number, rights):
 
 def keys(engine, server):
     """A game by key presses: setup, one answer right and one wrong, then n."""
-    engine.goto(server.base + "?numb=2")
+    engine.goto(server.url + "?numb=2")
     play(engine, "h", 2, [True, False])
 
 
 def offline(engine, server):
     """Once the service worker controls the page, the site plays with its server gone, at an
     address not loaded before."""
-    engine.goto(server.base + "?numb=2")
+    engine.goto(server.url + "?numb=2")
     wait_output(engine, re.escape(LEVEL), "the level question")
     wait_for(engine, CONTROLLED, bool, "the service worker to control the page")
-    server.stop()
-    engine.goto(server.base + "?numb=1&disp=v")
+    server.close()
+    engine.goto(server.url + "?numb=1&disp=v")
     search = engine.run("location.search")
     assert search == "?numb=1&disp=v", f"offline, the page is at {search!r}"
     play(engine, "v", 1, [True])
