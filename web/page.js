@@ -323,10 +323,15 @@
   }
 
   const live = () => game && !game.ended;
-  const enter = () => {
+  // Empties the field and gives back what it held.
+  const take = () => {
     const text = answer.value;
     answer.value = '';
     fitAnswer();
+    return text;
+  };
+  const enter = () => {
+    const text = take();
     if (live()) game.line(text);
   };
 
@@ -343,18 +348,14 @@
       enter();
     } else if (event.ctrlKey && (key === 'd' || key === 'D')) {
       event.preventDefault(); // not the browser's bookmark
-      const text = answer.value;
-      answer.value = '';
-      fitAnswer();
+      const text = take();
       if (live()) game.endOfInput(text);
     } else if (event.ctrlKey && (key === 'c' || key === 'C')) {
       // Ctrl+C copies a selection, as in a terminal window; without one it stops the game.
       const inField = answer.selectionStart !== answer.selectionEnd;
       if (inField || String(getSelection())) return;
       event.preventDefault();
-      const text = answer.value;
-      answer.value = '';
-      fitAnswer();
+      const text = take();
       if (live()) game.interrupt(text);
     }
   });
