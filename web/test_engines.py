@@ -1,5 +1,6 @@
 """The page in three engines, Chromium, Firefox ESR and WebKitGTK, all from Debian: a game played by
-key presses, and offline play at an address never loaded before, with no console error in any.
+key presses, one by taps on the keypad, one from disk, and offline play at an address never loaded
+before, with no console error in any.
 
     /usr/bin/python3 -m pytest web/test_engines.py
 
@@ -17,6 +18,7 @@ service worker can serve it.
 """
 import json
 import os
+import pathlib
 import re
 import select
 import subprocess
@@ -26,6 +28,10 @@ import pytest
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service as ChromeService
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions import interaction
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.pointer_input import PointerInput
+from selenium.webdriver.common.by import By
 from selenium.webdriver.webkitgtk.service import Service as WebKitService
 
 import chromium
@@ -65,6 +71,13 @@ class SeleniumEngine:
     def keys(self, *keys):
         # Key presses into whatever has the focus, as a player's keyboard gives them.
         ActionChains(self.driver).send_keys(*keys).perform()
+
+    def tap(self, selector):
+        """A finger's tap in the middle of the element, by WebDriver's touch pointer."""
+        finger = ActionBuilder(self.driver, mouse=PointerInput(interaction.POINTER_TOUCH, "finger"))
+        finger.pointer_action.move_to(self.driver.find_element(By.CSS_SELECTOR, selector))
+        finger.pointer_action.pointer_down().pointer_up()
+        finger.perform()
 
 
 class Chromium(SeleniumEngine):
@@ -150,6 +163,9 @@ class Firefox:
 
     def keys(self, *keys):
         self.request("keys", keys=list(keys))
+
+    def tap(self, selector):
+        self.request("tap", selector=selector)
 
     def errors(self):
         return self.request("errors")
@@ -243,16 +259,23 @@ def problem_text(disp, x, op, y):
     return f"{x:>25}\n{op} {y:>23}\n{'-' * 25}\n="
 
 
-def play(engine, disp, number, rights):
-    """Setup by Enter alone, a round answered right or wrong by `rights`, then n; gives what the
-    output must be, to the byte, with the answer times that it shows."""
+def taps(engine, *keys):
+    """The keys as taps on the keypad's buttons, a character at a time."""
+    for key in keys:
+        for name in ["Enter"] if key == ENTER else key:
+            engine.tap(f"#keypad [data-key='{name}']")
+
+
+def play(engine, disp, number, rights, send=lambda engine, *keys: engine.keys(*keys)):
+    """Setup by Enter alone, a round answered right or wrong by `rights`, then n, each line sent
+    by `send`; checks the output, to the byte, but for the answer times that it shows."""
     wait_output(engine, re.escape(LEVEL), "the level question")
     focused = engine.run(FOCUSED)
     assert focused == "answer", f"the focus is on {focused!r}, not the answer field"
     expected = ""
     for question in (LEVEL, OPERATOR, HARD):
         wait_output(engine, re.escape(question), repr(question))
-        engine.keys(ENTER)
+        send(engine, ENTER)
         expected += question + "\n"
     expected += f"Level=1,Operator=+,Hard=1,Disaplay={disp},Number={number}\n"
     for index, right in enumerate(rights):
@@ -260,12 +283,12 @@ def play(engine, disp, number, rights):
         x, op, y = int(problem[1]), problem[2], int(problem[3])
         result = x + y if op == "+" else x - y
         answer = result if right else result + 1
-        engine.keys(str(answer), ENTER)
+        send(engine, str(answer), ENTER)
         verdict = "\t=>Right.\n\n" if right else f"\t=>Wrong.\t({result})\n\n"
         # The time is the one thing the page may choose: it is read back from the output.
         expected += f"{problem_text(disp, x, op, y)}{answer}\nTime used = {{}}{verdict}"
     wait_output(engine, re.escape(CONTINUE), "the continue prompt", len(rights))
-    engine.keys("n", ENTER)
+    send(engine, "n", ENTER)
     wait_for(engine, GAME_OVER, lambda text: text == "Game over.", "Game over.")
     correct = sum(rights)
     mark = correct * 100 // len(rights)
@@ -298,6 +321,18 @@ def keys(engine, server):
     play(engine, "h", 2, [True, False])
 
 
+def tapped(engine, server):
+    """A game by taps on the keypad, shown as on a touch screen."""
+    engine.goto(server.url + "?numb=2#keypad=on")
+    play(engine, "h", 2, [False, True], send=taps)
+
+
+def from_disk(engine, server):
+    """The page alone, opened from disk, plays a game by keys."""
+    engine.goto(pathlib.Path(SITE, "index.html").resolve().as_uri() + "?numb=1&disp=v")
+    play(engine, "v", 1, [False])
+
+
 def offline(engine, server):
     """Once the service worker controls the page, the site plays with its server gone, at an
     address not loaded before."""
@@ -311,7 +346,9 @@ def offline(engine, server):
     play(engine, "v", 1, [True])
 
 
-@pytest.mark.parametrize("scenario", [keys, offline], ids=lambda scenario: scenario.__name__)
+@pytest.mark.parametrize(
+    "scenario", [keys, tapped, from_disk, offline], ids=lambda scenario: scenario.__name__
+)
 @pytest.mark.parametrize("engine", ["chromium", "firefox", "webkit"], indirect=True)
 def test_engine(engine, server, scenario):
     failure = None

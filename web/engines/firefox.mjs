@@ -5,8 +5,9 @@
 //   node web/engines/firefox.mjs NODE_MODULES_DIR
 //
 // Requests: {"op": "goto", "url": U}, {"op": "run", "script": JS expression, its value answered},
-// {"op": "keys", "keys": [text, ...]} (U+E007 is Enter, as in WebDriver), {"op": "errors"} (the
-// console errors and uncaught errors so far), {"op": "quit"}. Answers: {"value": V} or {"error": E}.
+// {"op": "keys", "keys": [text, ...]} (U+E007 is Enter, as in WebDriver), {"op": "tap", "selector":
+// S} (a finger's tap in the middle of the element), {"op": "errors"} (the console errors and
+// uncaught errors so far), {"op": "quit"}. Answers: {"value": V} or {"error": E}.
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -39,6 +40,10 @@ const operations = {
       for (const part of text.split(/(\ue007)/))
         if (part === ENTER) await page.keyboard.press('Enter');
         else if (part) await page.keyboard.type(part);
+  },
+  tap: async ({ selector }) => {
+    const box = await (await page.$(selector)).boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
   },
   errors: () => errors.splice(0),
   quit: () => browser.close(),
