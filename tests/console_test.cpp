@@ -334,7 +334,10 @@ TEST(ConsoleCalendar, ReadsTheSystemTimeInSeconds) {
     auto now = std::chrono::system_clock::now().time_since_epoch();
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
     auto expected = static_cast<std::uint32_t>(seconds);
-    EXPECT_LE(calendar_seconds() - expected, 1u) << "the seed must change from run to run";
+    // time() reads the kernel's coarse clock, which may still be a tick behind at a second's turn.
+    auto apart = static_cast<std::int32_t>(calendar_seconds() - expected);
+    EXPECT_GE(apart, -1) << "the seed must change from run to run";
+    EXPECT_LE(apart, 1) << "the seed must change from run to run";
 }
 
 // A 32-bit time_t ends in January 2038: time() then fails, and every game would draw the same
