@@ -91,7 +91,7 @@ def first_question(url, timeout=60.0):
     fresh browser."""
     profile = tempfile.mkdtemp()
     options = chromium.options(profile, 360, 740)
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver = webdriver.Chrome(service=Service(chromium.CHROMEDRIVER), options=options)
     try:
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
         driver.execute_cdp_cmd("Network.enable", {})

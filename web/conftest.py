@@ -191,9 +191,7 @@ class Browsers:
             "prefs", {"webkit": {"webprefs": {"default_font_size": default_font_size}}}
         )
         options.set_capability("goog:loggingPrefs", {"browser": "SEVERE"})
-        driver = webdriver.Chrome(
-            service=Service("/usr/bin/chromedriver", env=env), options=options
-        )
+        driver = webdriver.Chrome(service=Service(chromium.CHROMEDRIVER, env=env), options=options)
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": pageutil.PROBE})
         self.running[key] = (driver, profile)
         return driver

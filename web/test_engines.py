@@ -18,7 +18,6 @@ service worker can serve it.
 """
 import json
 import os
-import pathlib
 import re
 import select
 import subprocess
@@ -43,10 +42,6 @@ SITE = os.environ.get("QUARFEL_SITE", os.path.join(BUILD, "site"))
 NODE_MODULES = os.environ.get("QUARFEL_NODE_MODULES", os.path.join(BUILD, "web", "node_modules"))
 
 ENTER = "\ue007"  # WebDriver's Enter key
-LEVEL = "Please select level([1]-18):"
-OPERATOR = "Please select operator([+],-):"
-HARD = "Please select Hard([1]-60):"
-CONTINUE = "\nContinue this game\uff1f([y]/n)"
 TIMEOUT = 20.0  # seconds for anything the page is waited for
 
 # The program's output with every sent line echoed, as the page keeps it.
@@ -85,7 +80,7 @@ class Chromium(SeleniumEngine):
         options = chromium.options(folder / "profile")
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         self.driver = webdriver.Chrome(
-            service=ChromeService("/usr/bin/chromedriver"), options=options
+            service=ChromeService(chromium.CHROMEDRIVER), options=options
         )
 
     def errors(self):
@@ -253,12 +248,6 @@ def wait_output(engine, pattern, what, verdicts=0):
 PROBLEM = {"h": r"(\d+)([+-])(\d+)=", "v": r" *(\d+)\n([+-]) +(\d+)\n-{25}\n="}
 
 
-def problem_text(disp, x, op, y):
-    if disp == "h":
-        return f"{x}{op}{y}="
-    return f"{x:>25}\n{op} {y:>23}\n{'-' * 25}\n="
-
-
 def taps(engine, *keys):
     """The keys as taps on the keypad's buttons, a character at a time."""
     for key in keys:
@@ -269,46 +258,29 @@ def taps(engine, *keys):
 def play(engine, disp, number, rights, send=lambda engine, *keys: engine.keys(*keys)):
     """Setup by Enter alone, a round answered right or wrong by `rights`, then n, each line sent
     by `send`; checks the output, to the byte, but for the answer times that it shows."""
-    wait_output(engine, re.escape(LEVEL), "the level question")
+    wait_output(engine, re.escape(pageutil.LEVEL), "the level question")
     focused = engine.run(FOCUSED)
     assert focused == "answer", f"the focus is on {focused!r}, not the answer field"
     expected = ""
-    for question in (LEVEL, OPERATOR, HARD):
+    for question in (pageutil.LEVEL, pageutil.OPERATOR, pageutil.HARD):
         wait_output(engine, re.escape(question), repr(question))
         send(engine, ENTER)
         expected += question + "\n"
-    expected += f"Level=1,Operator=+,Hard=1,Disaplay={disp},Number={number}\n"
+    expected += pageutil.header(1, "+", 1, disp, number)
     for index, right in enumerate(rights):
         _, problem = wait_output(engine, PROBLEM[disp], f"problem {index + 1}", index)
         x, op, y = int(problem[1]), problem[2], int(problem[3])
         result = x + y if op == "+" else x - y
         answer = result if right else result + 1
         send(engine, str(answer), ENTER)
-        verdict = "\t=>Right.\n\n" if right else f"\t=>Wrong.\t({result})\n\n"
         # The time is the one thing the page may choose: it is read back from the output.
-        expected += f"{problem_text(disp, x, op, y)}{answer}\nTime used = {{}}{verdict}"
-    wait_output(engine, re.escape(CONTINUE), "the continue prompt", len(rights))
+        expected += f"{pageutil.problem_text(disp, x, op, y)}{answer}\n"
+        expected += pageutil.verdict("{}", right, result)
+    wait_output(engine, re.escape(pageutil.CONTINUE), "the continue prompt", len(rights))
     send(engine, "n", ENTER)
     wait_for(engine, GAME_OVER, lambda text: text == "Game over.", "Game over.")
     correct = sum(rights)
-    mark = correct * 100 // len(rights)
-    rating = next(
-        word
-        for least, word in [
-            (100, "king"),
-            (90, "excellent"),
-            (80, "prefecct"),
-            (70, "ok"),
-            (60, "bad"),
-            (0, "low"),
-        ]
-        if mark >= least
-    )
-    expected += (
-        f"right\twrong\tovertime \n--------------------------------- \n"
-        f"{correct}\t{len(rights) - correct}\t0 \n\nscore={mark}\t{rating}\n"
-        f"{CONTINUE}n\n\n"
-    )
+    expected += pageutil.report(correct, len(rights) - correct, len(rights)) + "n\n\n"
     text = engine.run(OUTPUT)
     times = re.findall(r"Time used = (\d+\.\d\d)\t", text)
     assert len(times) == len(rights), f"answer times {times} in {text!r}"
@@ -329,7 +301,7 @@ def tapped(engine, server):
 
 def from_disk(engine, server):
     """The page alone, opened from disk, plays a game by keys."""
-    engine.goto(pathlib.Path(SITE, "index.html").resolve().as_uri() + "?numb=1&disp=v")
+    engine.goto(server.disk_url + "?numb=1&disp=v")
     play(engine, "v", 1, [False])
 
 
@@ -337,7 +309,7 @@ def offline(engine, server):
     """Once the service worker controls the page, the site plays with its server gone, at an
     address not loaded before."""
     engine.goto(server.url + "?numb=2")
-    wait_output(engine, re.escape(LEVEL), "the level question")
+    wait_output(engine, re.escape(pageutil.LEVEL), "the level question")
     wait_for(engine, CONTROLLED, bool, "the service worker to control the page")
     server.close()
     engine.goto(server.url + "?numb=1&disp=v")
