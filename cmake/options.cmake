@@ -41,7 +41,8 @@ if(CMAKE_CROSSCOMPILING AND DEFINED quarfel_qemu)
   endif()
 endif()
 if(QUARFEL_TESTS AND NOT CMAKE_CROSSCOMPILING)
-  # A native test runs the page's Progress reader (web/progress.js) on the program's output.
+  # A native test runs what the page reads and words (web/tests/test_reading.mjs) on the
+  # program's output.
   find_program(QUARFEL_NODE NAMES node nodejs REQUIRED DOC "Node.js, to run the page's reader")
 endif()
 if(EMSCRIPTEN)
@@ -50,6 +51,8 @@ if(EMSCRIPTEN)
   # The page's one glyph that not every system has, cut from a font of the system's with its
   # notices. Emscripten's toolchain looks for files in its own sysroot; these are the system's.
   find_program(QUARFEL_PYFTSUBSET pyftsubset REQUIRED)
+  # Bundles and minifies the page's modules, with the program, into its one script.
+  find_program(QUARFEL_ESBUILD esbuild NO_CMAKE_FIND_ROOT_PATH REQUIRED)
   find_file(QUARFEL_WIDE_FONT DroidSansFallbackFull.ttf PATHS /usr/share/fonts/truetype/droid
             NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
   find_file(QUARFEL_WIDE_FONT_COPYRIGHT copyright PATHS /usr/share/doc/fonts-droid-fallback

@@ -1,5 +1,6 @@
-// The page (web/page.js) is the terminal: the module is created with quarfelWrite, quarfelDrawn
-// and quarfelRead, and runs main with ccall's async mode so that a read can await the player.
+// The page (web/site/program.js) is the terminal: the module is created with quarfelWrite,
+// quarfelDrawn and quarfelRead, and runs main with ccall's async mode so that a read can await the
+// player.
 #include <cmath>
 #include <cstdint>
 

@@ -44,8 +44,8 @@ int main(int argc, char* argv[]) {
         input(level, opt, hard);
         seed_draws(calendar_seconds());
         while (repeat == 'y') {
-            // The round header: the page's Progress section (web/progress.js) reads it, every
-            // field and comma, to know each round's settings.
+            // The round header: the page reads it, every field and comma, to know each round's
+            // settings, as web/site/texts.js writes it.
             write("Level=");
             write_number(level);
             write(",Operator=");

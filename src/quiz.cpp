@@ -103,15 +103,15 @@ void play_round() {
 void score(double correct, double wrong, double overtime, double num) {
     // The blanks before both line ends, and the one after the tallies below, are kept on purpose:
     // players and their scripts know them. Do not trim them.
-    // The page's Progress section (web/progress.js) reads this head, its rule of 33 hyphens, the
-    // counts line and "score=": a change here must be made there too.
+    // The page reads this head, its rule of 33 hyphens, the counts line and "score=": a change
+    // here must be made in web/site/texts.js too.
     write("right\twrong\tovertime \n--------------------------------- \n");
     write_number(static_cast<std::int32_t>(correct));
     write('\t');
     write_number(static_cast<std::int32_t>(wrong));
     write('\t');
     write_number(static_cast<std::int32_t>(overtime));
-    write(" \n");  // the counts line's end, as web/progress.js reads it
+    write(" \n");  // the counts line's end, as the page reads it
     auto mark = static_cast<std::int32_t>((0.5 * overtime + correct) * 100.0 / num);
     const char* rating = mark == 100 ? "king"
                          : mark > 89 ? "excellent"
@@ -121,7 +121,7 @@ void score(double correct, double wrong, double overtime, double num) {
                          : mark > 69 ? "ok"
                          : mark > 59 ? "bad"
                                      : "low";
-    write("\nscore=");  // read by web/progress.js, with the empty line before it
+    write("\nscore=");  // read by the page, with the empty line before it
     write_number(mark);
     write('\t');
     write(rating);

@@ -3,8 +3,8 @@
 // What looks like a mistake in them is kept on purpose, because players and their scripts know
 // it, and must not be corrected, here or in the sources: "Disaplay", "prefecct", the GBK bytes
 // 0xA3 0xBF of the continue prompt's question mark, the usage text's name quarfel.exe and two
-// blanks before "or", and the blanks that end the report's lines. The page's Progress section
-// (web/progress.js) reads the round header, the report and the score line too.
+// blanks before "or", and the blanks that end the report's lines. The page reads them too, as
+// web/site/texts.js writes them.
 #pragma once
 
 // The verdicts, as macros too, for the benchmarks' floor program in C (bench/floor.c): a time,

@@ -1,33 +1,21 @@
-// The page's scripts run in browsers, the service worker in its own scope, the tests' scripts in
-// Node.js; each script of the page sees the names the others define at its top level.
+// The page's modules run in browsers, its service worker in its own scope, and the tests'
+// scripts in Node.js.
 import js from '@eslint/js';
 import globals from 'globals';
 
 export default [
+  { ignores: ['node_modules/'] },
   js.configs.recommended,
   {
-    files: ['page.js', 'progress.js'],
-    languageOptions: { sourceType: 'script', globals: globals.browser },
+    files: ['site/**/*.js'],
+    languageOptions: { sourceType: 'module', globals: globals.browser },
   },
   {
-    files: ['page.js'],
-    languageOptions: { globals: { createQuarfel: 'readonly', Progress: 'readonly' } },
-  },
-  // progress.js defines Progress for page.js.
-  {
-    files: ['progress.js'],
-    rules: { 'no-unused-vars': ['error', { varsIgnorePattern: '^Progress$' }] },
-  },
-  {
-    files: ['sw.js'],
+    files: ['site/sw.js'],
     languageOptions: { sourceType: 'script', globals: globals.serviceworker },
   },
   {
-    files: ['progress_test.js'],
-    languageOptions: { sourceType: 'commonjs', globals: globals.node },
-  },
-  {
-    files: ['**/*.mjs'],
+    files: ['tests/**/*.mjs'],
     languageOptions: { sourceType: 'module', globals: globals.node },
   },
 ];

@@ -1,11 +1,9 @@
-"""What the page's browser tests share: the program's texts, the probe run in the page, and a
-Page that reads the game's output, waits for it, types and taps, and walks the setup."""
+"""The game in a page, as the page's browser tests play it: the probe run in the page before its
+own scripts, and a Page that reads the game's output, waits for it, types and taps, and walks
+the setup."""
 
-import functools
-import http.server
-import pathlib
+import json
 import re
-import threading
 import time
 import types
 
@@ -13,34 +11,19 @@ import pytest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
+from web.tests.support.site import wait_until
+from web.tests.support.texts import (
+    CONTINUE,
+    HARD,
+    LEVEL,
+    OPERATOR,
+    UNANSWERED_SOURCES,
+    report,
+    unanswered,
+    verdict,
+)
 
-class Site:
-    """A folder served on a port of its own; `url` is its page. The server tells browsers to
-    ask it again before any copy is used, so that only the page's own cache serves it offline,
-    and it closes each connection after its answer, so that a closed server is gone."""
-
-    def __init__(self, folder):
-        class NoCache(http.server.SimpleHTTPRequestHandler):
-            def end_headers(self):
-                self.send_header("Cache-Control", "no-cache")
-                super().end_headers()
-
-            def log_message(self, *args):
-                pass
-
-        self.folder = folder
-        self.server = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), functools.partial(NoCache, directory=folder)
-        )
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/index.html"
-        self.disk_url = pathlib.Path(folder, "index.html").resolve().as_uri()
-
-    def close(self):
-        if self.server:
-            self.server.shutdown()
-            self.server.server_close()
-            self.server = None
+TOLERANCE = 0.02  # seconds between a shown answer time and the waits measured in the page
 
 
 # Runs in the page before its own scripts. A problem counts as shown by the first frame after the
@@ -61,8 +44,8 @@ PROBE = r"""
       if (entry.name === 'keydown') probe.keyPaint.push(entry.duration);
   }).observe({ type: 'event', durationThreshold: 16, buffered: true });
   probe.text = () => document.getElementById('output')?.textContent ?? null;
-  const unanswered = (text) => /(^|\n)\d+[+-]\d+=$/.test(text) ||
-    /\n[+-] +\d+\n-{25}\n=$/.test(text);
+  const problems = @UNANSWERED@.map((source) => new RegExp(source));
+  const unanswered = (text) => problems.some((problem) => problem.test(text));
   new MutationObserver((records) => {
     // What the screen reader's live region gains, node by node.
     for (const record of records)
@@ -100,7 +83,9 @@ PROBE = r"""
     if (event.target.closest?.('[data-key="Enter"]')) enter();
   }, true);
 })();
-"""
+""".replace(
+    "@UNANSWERED@", json.dumps([source.replace("(?P<", "(?<") for source in UNANSWERED_SOURCES])
+)
 
 # Defines linesOf(start, end): how many lines of the screen the output's characters from start
 # to end take, measured with the Range of those characters.
@@ -130,58 +115,13 @@ const linesOf = (start, end) => {
 };
 """
 
-USAGE = (
-    "Usage: quarfel.exe [--help]|[--disp h|v]|[--numb 20]\n"
-    "\n"
-    "--help :display help\n"
-    "--disp :show model of question. You can select h(horizontal)  or v(vertical)\n"
-    "--numb :question number\n"
-    "\n"
-)
-LEVEL = "Please select level([1]-18):"
-OPERATOR = "Please select operator([+],-):"
-HARD = "Please select Hard([1]-60):"
-# The program writes the question mark as the GBK bytes A3 BF; the page decodes them.
-CONTINUE = "\nContinue this game" + b"\xa3\xbf".decode("gbk") + "([y]/n)"
-RATINGS = [(100, "king"), (90, "excellent"), (80, "prefecct"), (70, "ok"), (60, "bad"), (0, "low")]
-TOLERANCE = 0.02  # seconds between a shown answer time and the waits measured in the page
-
-
-def header(level, operator, hard, display, number):
-    return f"Level={level},Operator={operator},Hard={hard},Disaplay={display}," f"Number={number}\n"
-
-
-def problem_text(display, x, operator, y):
-    if display == "h":
-        return f"{x}{operator}{y}="
-    return f"{x:25}\n{operator} {y:23}\n" + "-" * 25 + "\n="
-
-
-def verdict(seconds, right, result):
-    """The line after an answer, `seconds` as the output shows it."""
-    end = "\t=>Right.\n\n" if right else f"\t=>Wrong.\t({result})\n\n"
-    return f"Time used = {seconds}{end}"
-
-
-def report(correct, wrong, number, overtime=0):
-    """The report that ends a round, and the continue prompt."""
-    mark = int((0.5 * overtime + correct) * 100.0 / number)
-    rating = next(word for least, word in RATINGS if mark >= least)
-    return (
-        "right\twrong\tovertime \n" + "-" * 33 + " \n" + f"{correct}\t{wrong}\t{overtime} \n"
-        f"\nscore={mark}\t{rating}\n" + CONTINUE
-    )
-
-
 def read_problem(text):
     """(x, op, y) of the unanswered problem that ends the output, either display, and where its
     text starts."""
-    match = re.search(r"(?<![^\n])(\d+)([+-])(\d+)=\Z", text)
-    if not match:
-        match = re.search(r"(?<![^\n]) *(\d+)\n([+-]) +(\d+)\n-{25}\n=\Z", text)
+    match = unanswered(text)
     if not match:
         pytest.fail("no problem at the end of the output:\n" + text[-200:], pytrace=False)
-    return int(match[1]), match[2], int(match[3]), match.start()
+    return int(match["x"]), match["operator"], int(match["y"]), match.start()
 
 
 class Page:
@@ -384,18 +324,6 @@ class Page:
           return at < 0 ? 0 : linesOf(at, at + arguments[0].length);""",
             text,
         )
-
-
-def wait_until(driver, script, what, *args, timeout=10.0):
-    """The first true value of a script in the page."""
-    end = time.monotonic() + timeout
-    while True:
-        value = driver.execute_script(script, *args)
-        if value:
-            return value
-        if time.monotonic() > end:
-            pytest.fail(f"waited {timeout} s for {what}", pytrace=False)
-        time.sleep(0.02)
 
 
 def emulate(driver, width, height, phone=True):

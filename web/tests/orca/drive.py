@@ -4,7 +4,7 @@ each key a real X key press (xdotool). Leaves in OUT_DIR what check.py reads: Or
 (orca.log), speech-dispatcher's log (speechd/speech-dispatcher.log) and the page's own
 transcript (page.json).
 
-    /usr/bin/python3 web/orca/drive.py SITE_DIR OUT_DIR
+    /usr/bin/python3 web/tests/orca/drive.py SITE_DIR OUT_DIR
 
 Orca and Chromium find each other on the accessibility bus of a D-Bus session of the run's own.
 Every process it starts is ended when it ends; .ci/orca runs it as the first process of a PID

@@ -5,7 +5,7 @@ problem with its operator; the operator question with both choices; each time as
 number; the end of the game. Prints what the synthesiser received, quoted, then one line a
 check; exit status 1 if any fails.
 
-    /usr/bin/python3 web/orca/check.py OUT_DIR"""
+    /usr/bin/python3 web/tests/orca/check.py OUT_DIR"""
 import html
 import json
 import os

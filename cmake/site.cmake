@@ -1,14 +1,13 @@
 # Writes the site: one HTML file that opens from disk as well as from a server, the page template
-# with the program, the page's scripts and its one-glyph font written into it, and its
-# Content-Security-Policy allowing those scripts by hash; beside it the service worker, whose
-# cache is named after the page.
-# cmake -DTEMPLATE=web/index.html -DPROGRAM=quarfel.js -DPAGE=web/page.js
-#       -DPROGRESS=web/progress.js -DWORKER=web/sw.js -DFONT=wide.woff2
-#       -DFONT_COPYRIGHT=copyright -DFONT_LICENCE=Apache-2.0 -DOUT=site/index.html -P site.cmake
+# with its bundled script (the program and the page's modules), its style and its one-glyph font
+# written into it, and its Content-Security-Policy allowing that script by hash; beside it the
+# service worker, whose cache is named after the page.
+# cmake -DTEMPLATE=web/site/index.html -DSCRIPT=page.js -DSTYLE=style.css -DWORKER=web/site/sw.js
+#       -DFONT=wide.woff2 -DFONT_COPYRIGHT=copyright -DFONT_LICENCE=Apache-2.0
+#       -DOUT=site/index.html -P cmake/site.cmake
 cmake_minimum_required(VERSION 3.21)
 
-foreach(name TEMPLATE PROGRAM PAGE PROGRESS WORKER FONT FONT_COPYRIGHT FONT_LICENCE
-        OUT)
+foreach(name TEMPLATE SCRIPT STYLE WORKER FONT FONT_COPYRIGHT FONT_LICENCE OUT)
   if(NOT DEFINED ${name})
     message(FATAL_ERROR "site.cmake needs -D${name}=")
   endif()
@@ -42,16 +41,14 @@ function(hex_to_base64 hex out)
 endfunction()
 
 file(READ "${TEMPLATE}" site)
-foreach(part
-    "quarfel.js=${PROGRAM}"
-    "progress.js=${PROGRESS}"
-    "page.js=${PAGE}")
+foreach(part "page.js=${SCRIPT}" "style.css=${STYLE}")
   string(REGEX MATCH "^[^=]+" marker "${part}")
   string(REGEX REPLACE "^[^=]+=" "" file "${part}")
   file(READ "${file}" text)
-  # The source map is not shipped, and a script may not hold its own end tag.
-  string(REGEX REPLACE "\n//# sourceMappingURL=[^\n]*" "" text "${text}")
+  # A script may not hold its own end tag, nor a style.
   string(REPLACE "</script" "<\\/script" text "${text}")
+  string(REPLACE "</style" "<\\/style" text "${text}")
+  string(STRIP "${text}" text)
   if(text MATCHES "<!--")
     message(FATAL_ERROR "${file} holds \"<!--\", which an inline script cannot")
   endif()
@@ -72,17 +69,18 @@ if(NOT copyright MATCHES "\nCopyright: ([^\n]*)")
 endif()
 set(copyright "${CMAKE_MATCH_1}")
 file(READ "${FONT_LICENCE}" licence)
-if(licence MATCHES "\\*/|</style")
-  message(FATAL_ERROR "${FONT_LICENCE} cannot go in a comment")
+if(licence MATCHES "-->|--!>|<!--")
+  message(FATAL_ERROR "${FONT_LICENCE} cannot go in an HTML comment")
 endif()
-string(REPLACE "/*@wide-font@*/" "/*! The full-width question mark (U+FF1F) of Droid Sans Fallback,
-${copyright}, under the Apache License, Version 2.0:
-${licence}*/
-@font-face {
-  font-family: \"quarfel wide\";
-  src: url(data:font/woff2;base64,${font}) format(\"woff2\");
-  unicode-range: U+FF1F;
-}" site "${site}")
+# The notice and licence go in a comment at the page's end, where no style or script parses them.
+string(REPLACE "/*@wide-font@*/" "@font-face{font-family:\"quarfel wide\";\
+src:url(data:font/woff2;base64,${font}) format(\"woff2\");unicode-range:U+FF1F}" site "${site}")
+string(REPLACE "<!--@font-licence@-->" "<!-- The full-width question mark (U+FF1F) of the page's
+font \"quarfel wide\" is Droid Sans Fallback's, ${copyright}, under the Apache License,
+Version 2.0:
+
+${licence}-->
+" site "${site}")
 
 # An HTML parser reads every line end as a line feed, and hashes a script as it has read it.
 string(REPLACE "\r\n" "\n" site "${site}")

@@ -19,10 +19,10 @@ import pytest
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
-import chromium
-import pageutil
+from web.tests.support import chromium, page
+from web.tests.support.site import Site
 
-REPOSITORY = pathlib.Path(__file__).resolve().parent.parent
+REPOSITORY = pathlib.Path(__file__).resolve().parents[2]
 FIGURES = pytest.StashKey[list]()
 SHOTS = pytest.StashKey[list]()
 
@@ -84,7 +84,7 @@ def site_dir(pytestconfig):
 @pytest.fixture(scope="session")
 def site(site_dir):
     """The built site, served."""
-    served = pageutil.Site(site_dir)
+    served = Site(site_dir)
     yield served
     served.close()
 
@@ -95,7 +95,7 @@ def serve():
     started = []
 
     def start(folder):
-        started.append(pageutil.Site(folder))
+        started.append(Site(folder))
         return started[-1]
 
     yield start
@@ -192,7 +192,7 @@ class Browsers:
         )
         options.set_capability("goog:loggingPrefs", {"browser": "SEVERE"})
         driver = webdriver.Chrome(service=Service(chromium.CHROMEDRIVER, env=env), options=options)
-        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": pageutil.PROBE})
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": page.PROBE})
         self.running[key] = (driver, profile)
         return driver
 
@@ -260,7 +260,7 @@ def browser(browsers, fonts, default_font_size):
 @pytest.fixture
 def phone(browser):
     """Makes the browser a touch phone of width x height CSS px (360x740 unless said)."""
-    return functools.partial(pageutil.emulate, browser)
+    return functools.partial(page.emulate, browser)
 
 
 @pytest.fixture

@@ -17,7 +17,8 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from pageutil import CONTINUE, LEVEL, PROBE, Page, emulate
+from web.tests.support.page import PROBE, Page, emulate
+from web.tests.support.texts import CONTINUE, LEVEL
 
 KEY = "quarfel-progress"
 ASIDE = "quarfel-progress-unread"

@@ -17,22 +17,20 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from pageutil import (
+from web.tests.support.page import Page, emulate, page_width
+from web.tests.support.texts import (
     CONTINUE,
     HARD,
     LEVEL,
     OPERATOR,
     USAGE,
-    Page,
-    emulate,
     header,
-    page_width,
     problem_text,
     report,
     verdict,
 )
 
-BUDGET = 150_000  # bytes of index.html and sw.js together
+BUDGET = 100_000  # bytes of index.html and sw.js together
 
 
 def note_gaps(figure, what, gaps):

@@ -1,0 +1,48 @@
+// The keypad for touch screens, and its switch with the system keyboard. It shows on touch
+// screens unless the address's fragment says otherwise; the page's settings stay out of the
+// query, which is all the program's.
+import { stir } from './screen.js';
+import { press, take } from './line.js';
+
+const keypad = document.getElementById('keypad');
+const keyboard = document.getElementById('keyboard');
+const answer = document.getElementById('answer');
+const coarsePointer = matchMedia('(pointer: coarse)');
+
+function showKeypad() {
+  const setting = new URLSearchParams(location.hash.slice(1)).get('keypad');
+  const on = setting === 'on' || (setting !== 'off' && coarsePointer.matches);
+  keypad.hidden = !on;
+  document.body.classList.toggle('keypad', on);
+  keyboard.hidden = !(on || coarsePointer.matches || setting);
+  keyboard.textContent = on ? 'System keyboard' : 'Keypad';
+  // While the keypad shows, touching the field brings up no other keyboard.
+  if (on) answer.setAttribute('inputmode', 'none');
+  else answer.removeAttribute('inputmode');
+}
+
+// Shows the keypad where it belongs; `to` has line(text) for Enter and newGame() for New game.
+export function startKeypad(to) {
+  keypad.addEventListener('click', (event) => {
+    const key = event.target.closest('button')?.dataset.key;
+    if (!key) return;
+    stir();
+    if (key === 'new') to.newGame();
+    else if (key === 'Enter') to.line(take());
+    else press(key);
+  });
+  // A tap on a key leaves the focus where it was, so the field keeps its caret.
+  keypad.addEventListener('mousedown', (event) => event.preventDefault());
+  keyboard.addEventListener('click', () => {
+    history.replaceState(null, '', '#keypad=' + (keypad.hidden ? 'on' : 'off'));
+    showKeypad();
+    if (!answer.hidden) answer.focus();
+  });
+  addEventListener('hashchange', showKeypad);
+  coarsePointer.addEventListener('change', showKeypad);
+  showKeypad();
+}
+
+export function keypadOver(over) {
+  keypad.classList.toggle('over', over);
+}

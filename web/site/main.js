@@ -1,0 +1,128 @@
+// The page around the web build of quarfel: the program's output as text with the player's line
+// after it, as on a console; a keypad for touch screens; the game in words for screen readers;
+// the program's options from the address; a new game once one has ended; and the Progress
+// section, which reads the rounds from the same output.
+import { startProgress } from './progress/progress.js';
+import { refusedOption, run } from './program.js';
+import { clearScreen, show, stir } from './screen.js';
+import { clearQuestion, hear, say, silence } from './spoken.js';
+import { fitAnswer, listen } from './line.js';
+import { keypadOver, startKeypad } from './keypad.js';
+import { install } from './install.js';
+
+const $ = (id) => document.getElementById(id);
+const answer = $('answer');
+const over = $('over');
+const again = $('again');
+const refused = $('refused');
+const plain = $('plain');
+const how = $('how');
+document.fonts?.load('1rem "quarfel wide"', '\uff1f').catch(() => {});
+
+const progress = startProgress();
+let game = null;
+
+// Every decoded piece of the program's output passes through here: to the screen, the words
+// and the Progress section.
+function written(text) {
+  if (!text) return;
+  show(text);
+  hear(text);
+  progress.output(text);
+  stir();
+}
+
+// The page made ready for a new game.
+function reset() {
+  progress.gameStarted();
+  clearScreen();
+  silence();
+  over.textContent = '';
+  again.hidden = true;
+  refused.hidden = true;
+  keypadOver(false);
+  answer.hidden = false;
+  answer.value = '';
+  fitAnswer();
+  answer.focus();
+  stir();
+}
+
+// The game is over: New game, or where the address's options stopped the program, which of them.
+async function gameOver(options) {
+  say();
+  progress.gameEnded();
+  answer.hidden = true;
+  clearQuestion();
+  over.textContent = 'Game over.';
+  keypadOver(true);
+  if (!game.read && options.length) {
+    // Playing the same options again would only stop again.
+    plain.href = location.pathname + location.hash;
+    refused.hidden = false;
+    plain.focus();
+    const text = await refusedOption(options);
+    // Shown as text, never as markup: the address is anyone's to write.
+    refused.querySelector('span').textContent =
+      text.length > 200 ? text.slice(0, 200) + '\u2026' : text;
+  } else {
+    again.hidden = false;
+    again.focus();
+  }
+}
+
+function play() {
+  reset();
+  const options = Array.from(new URLSearchParams(location.search));
+  game = run(options, {
+    written,
+    waiting: () =>
+      new Promise((resolve) => {
+        say();
+        requestAnimationFrame(() => setTimeout(resolve, 0));
+      }),
+    ended: () => gameOver(options),
+  });
+}
+
+const live = () => game && !game.ended;
+const player = {
+  line(text) {
+    if (!live()) return;
+    show(text + '\n');
+    game.line(text);
+  },
+  endOfInput(text) {
+    if (!live()) return;
+    if (text) show(text);
+    else progress.inputEnded();
+    game.endOfInput(text);
+  },
+  interrupt(text) {
+    if (!live()) return;
+    show(text + '^C\n');
+    game.stop();
+  },
+  newGame() {
+    if (refused.hidden) play();
+    else plain.click();
+  },
+};
+listen(player);
+startKeypad(player);
+
+// How to play is open beside a wide screen and folded away on small ones, where the link at the
+// top opens it.
+how.open = matchMedia('(min-width: 48rem)').matches;
+$('how-link').addEventListener('click', (event) => {
+  event.preventDefault();
+  how.open = true;
+  how.scrollIntoView();
+  how.querySelector('summary').focus();
+});
+
+again.addEventListener('click', play);
+play();
+
+// Installing comes after the first question, which it would otherwise delay.
+if (location.protocol === 'https:' || location.protocol === 'http:') setTimeout(install, 500);

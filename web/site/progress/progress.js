@@ -1,0 +1,76 @@
+// The page's Progress section: every round the player finished, read from what the program
+// shows, kept in this browser and shown as a chart and a table. The game must play on whatever
+// happens here, so nothing it calls throws.
+import { createReader } from './reader.js';
+import { openRounds } from './store.js';
+import { createView, download, roundsCsv } from './view.js';
+
+// Every entry point is guarded: a fault here is logged, and the game goes on.
+const guard =
+  (action) =>
+  (...args) => {
+    try {
+      return action(...args);
+    } catch (error) {
+      console.error('quarfel progress:', error);
+    }
+  };
+
+// Starts the section; gives what the page tells it of each game.
+export function startProgress() {
+  const $ = (id) => document.getElementById(id);
+  let view = null;
+  let store = null;
+  const render = () => view?.render(store);
+  const reader = createReader(
+    guard((round) => {
+      if (store.add(round)) render();
+    }),
+  );
+  guard(() => {
+    view = createView();
+    store = openRounds(window, view.notice);
+    const confirm = $('progress-confirm');
+    const confirming = (on) => {
+      confirm.hidden = !on;
+      $(on ? 'progress-forget-no' : 'progress-forget').focus();
+    };
+    const on = (id, event, action) => $(id).addEventListener(event, guard(action));
+    on('progress-csv', 'click', () => download('quarfel-progress.csv', roundsCsv(store.rounds)));
+    on('progress-forget', 'click', () => confirming(true));
+    on('progress-forget-no', 'click', () => confirming(false));
+    on('progress-forget-yes', 'click', () => {
+      confirm.hidden = true;
+      store.forget();
+      view.notice('Your progress is forgotten.');
+      render();
+      $('progress-title').focus();
+    });
+    on('progress-more', 'click', () => {
+      if (!view.more()) $('progress-title').focus();
+    });
+    on('progress-confirm', 'keydown', (event) => {
+      if (event.key === 'Escape') confirming(false);
+    });
+    window.addEventListener(
+      'storage',
+      guard((event) => {
+        if (store.kept && store.isOurs(event.key)) {
+          store.reload();
+          render();
+        }
+      }),
+    );
+    window.addEventListener(
+      'resize',
+      guard(() => view.resized()),
+    );
+    render();
+  })();
+  return {
+    gameStarted: guard(reader.gameStarted),
+    inputEnded: guard(reader.inputEnded),
+    gameEnded: guard(reader.gameEnded),
+    output: guard(reader.output),
+  };
+}

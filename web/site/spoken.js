@@ -1,0 +1,45 @@
+// The game in words for screen readers: what the program wrote since it last waited for the
+// player goes into the live region as one node, so that a screen reader says the pieces in
+// order, each once; the answer field's description is the question waiting.
+import { inWords } from './words.js';
+
+const spoken = document.getElementById('spoken');
+const question = document.getElementById('question');
+const answer = document.getElementById('answer');
+
+let unsaid = '';
+
+// The field's description is the question waiting, for a player who comes back to it. Orca
+// speaks a focused field's new description, which would say the question twice, so the field
+// has none while it keeps the focus, and gets it back when the focus leaves.
+function setQuestion(text) {
+  if (document.activeElement === answer) answer.removeAttribute('aria-describedby');
+  question.textContent = text;
+}
+answer.addEventListener('blur', () => answer.setAttribute('aria-describedby', 'question'));
+
+export function hear(text) {
+  unsaid += text;
+}
+
+// Says what was heard since the last time.
+export function say() {
+  const lines = inWords(unsaid);
+  unsaid = '';
+  if (!lines.length) return;
+  const piece = document.createElement('p');
+  piece.textContent = lines.join('\n');
+  spoken.append(piece);
+  while (spoken.childElementCount > 500) spoken.firstElementChild.remove();
+  setQuestion(lines[lines.length - 1]);
+}
+
+export function silence() {
+  spoken.replaceChildren();
+  setQuestion('');
+  unsaid = '';
+}
+
+export function clearQuestion() {
+  setQuestion('');
+}

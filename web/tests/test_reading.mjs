@@ -1,0 +1,180 @@
+// What the page reads and puts into words, on the native program's own output: scripted games
+// (tests/page_games.cpp) through the words for screen readers (web/site/words.js) and the
+// Progress reader and store (web/site/progress/), and the How to play example in
+// web/site/index.html. The program's texts are written for the page in web/site/texts.js alone:
+// when the program's output changes, this names what to change.
+//
+//     node web/tests/test_reading.mjs PAGE_GAMES
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import test from 'node:test';
+
+import texts, { fill, pattern, rating } from '../site/texts.js';
+import { inWords } from '../site/words.js';
+import { createReader } from '../site/progress/reader.js';
+import { openRounds } from '../site/progress/store.js';
+
+const TEXTS = 'web/site/texts.js';
+const games = process.argv[2];
+const output = (name) => execFileSync(games, [name], { encoding: 'latin1' });
+// The page decodes the program's bytes as GBK, the console code page its texts are in.
+const decoded = (name) =>
+  new TextDecoder('gbk').decode(execFileSync(games, [name], { encoding: 'buffer' }));
+
+// [digits, operator, hard, problems, right, wrong, overtime, mark] of each round a game plays.
+const PLAYED = {
+  vertical: [
+    [2, '-', 50, 3, 1, 1, 1, 50],
+    [2, '-', 50, 4, 4, 0, 0, 100],
+    [3, '-', 50, 4, 0, 4, 0, 0],
+  ],
+  horizontal: [[1, '+', 1, 2, 0, 1, 1, 25]],
+  usage: [],
+};
+
+// The rounds that the reader and the store keep from the output given in `chunks`; null ends a
+// game there.
+function kept(chunks) {
+  const store = new Map();
+  const localStorage = {
+    getItem: (key) => (store.has(key) ? store.get(key) : null),
+    setItem: (key, value) => store.set(key, String(value)),
+    removeItem: (key) => store.delete(key),
+  };
+  const rounds = openRounds({ localStorage }, () => {});
+  const reader = createReader((round) => rounds.add(round));
+  reader.gameStarted();
+  for (const chunk of chunks) {
+    if (chunk === null) reader.gameEnded();
+    else reader.output(chunk);
+  }
+  reader.gameEnded();
+  return rounds.rounds.map((row) => row.slice(1));
+}
+// The program's output as the page puts it into words: a run at a time, each ending where the
+// program waits for the player, after a question or a problem.
+const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+const WAITS = new RegExp(
+  [texts.level, texts.operator, texts.hard, texts.continue, '\n=']
+    .map(escape)
+    .concat(
+      pattern('horizontal')
+        .source.slice(1, -1)
+        .replace(/\(\?<\w+>/g, '(?:'),
+    )
+    .join('|'),
+  'g',
+);
+const runs = (text) => text.split(new RegExp(`(?<=${WAITS.source})`, 'g'));
+const pieces = (text, size) => text.match(new RegExp(`[^]{1,${size}}`, 'g'));
+
+for (const name of Object.keys(PLAYED)) {
+  test(`every line of the ${name} game is put into words`, () => {
+    const raw = [];
+    for (const run of runs(decoded(name))) inWords(run, (line) => raw.push(line));
+    assert.deepEqual(
+      raw,
+      [],
+      `web/site/words.js read these lines of the program's output as they stand, with their ` +
+        `symbols, since ${TEXTS} has no text that they match: change the text there, or add ` +
+        `its words to web/site/words.js`,
+    );
+  });
+
+  test(`the Progress section keeps every round of the ${name} game, in pieces of any size`, () => {
+    const text = decoded(name);
+    for (const [how, chunks] of [
+      ['at once', [text]],
+      ['a character at a time', pieces(text, 1)],
+      ['in pieces of 7', pieces(text, 7)],
+    ]) {
+      assert.deepEqual(
+        kept(chunks),
+        PLAYED[name],
+        `web/site/progress/reader.js read the program's output ${how} and kept other rounds ` +
+          `than were played: it reads the round header, the report and its score line as ` +
+          `${TEXTS} gives them, so a change to one of them goes there`,
+      );
+    }
+  });
+}
+
+test("the usage text is the program's", () => {
+  assert.equal(output('usage'), texts.usage, `the usage text in ${TEXTS} is not the program's`);
+});
+
+test('the texts fill in as the program writes them', () => {
+  const text = decoded('vertical');
+  const expected = [
+    fill('header', { level: 2, operator: '-', hard: 50, display: 'v', number: 3 }),
+    fill('vertical', { x: 40, operator: '-', y: 45 }),
+    fill('right', { seconds: '12.00' }),
+    fill('wrong', { seconds: '1.00', result: 7 }),
+    [texts.reportHead, texts.reportRule, fill('counts', { right: 1, wrong: 1, overtime: 1 })].join(
+      '\n',
+    ),
+    fill('score', { mark: 50, rating: rating(50) }),
+    texts.continue,
+  ];
+  for (const each of expected)
+    assert.ok(
+      text.includes(each),
+      `the program's output has no ${JSON.stringify(each)} (${TEXTS})`,
+    );
+  assert.ok(
+    decoded('horizontal').includes(fill('horizontal', { x: 7, operator: '+', y: 5 })),
+    `the program's output has no horizontal problem as ${TEXTS} writes it`,
+  );
+});
+
+test("How to play's examples are the program's texts", () => {
+  const page = readFileSync(new URL('../site/index.html', import.meta.url), 'utf8');
+  const codes = Array.from(page.matchAll(/<code>([^]*?)<\/code>/g), (m) =>
+    m[1].replace(/<wbr>/g, ''),
+  );
+  assert.ok(
+    codes.some((code) => pattern('header').test(code)),
+    `web/site/index.html: How to play has no round header as ${TEXTS} writes it`,
+  );
+  const said = codes.join(' ');
+  for (const word of [
+    'Right.',
+    'Wrong.',
+    fill('score', { mark: '', rating: '' }).trim(),
+    ...texts.ratings.map(([, word]) => word),
+  ])
+    assert.ok(said.includes(word), `web/site/index.html: How to play does not show ${word}`);
+});
+
+// A round of level 3, subtraction, in columns, as the reader meets it in the program's output.
+const HEADER =
+  texts.hard + fill('header', { level: 3, operator: '-', hard: 7, display: 'v', number: 2 }) + '\n';
+const REPORT =
+  fill('wrong', { seconds: '0.52', result: -3 }) +
+  '\n\n' +
+  [texts.reportHead, texts.reportRule, fill('counts', { right: 1, wrong: 1, overtime: 0 })].join(
+    '\n',
+  ) +
+  '\n\n' +
+  fill('score', { mark: 50, rating: 'low' }) +
+  '\n\n' +
+  texts.continue +
+  '\n';
+const ROW = [3, '-', 7, 2, 1, 1, 0, 50];
+
+// [what, chunks of output (null ends the game), rounds kept]
+const SPLIT = [
+  ['one chunk', [HEADER + REPORT], [ROW]],
+  ['a character at a time', pieces(HEADER + REPORT, 1), [ROW]],
+  ['CR LF line ends, in threes', pieces((HEADER + REPORT).replace(/\n/g, '\r\n'), 3), [ROW]],
+  ['a long line before', ['7'.repeat(1000000) + HEADER + REPORT], [ROW]],
+  ['no header', [REPORT], []],
+  ['a game ended before the report', [HEADER, null, REPORT], []],
+  ['counts that do not add up', [HEADER + REPORT.replace('1\t1\t0', '1\t2\t0')], []],
+  ['no empty line before the score', [HEADER + REPORT.replace(' \n\nscore', ' \nscore')], []],
+];
+test('only a whole round with its header counts, whatever the chunks', () => {
+  for (const [what, chunks, rows] of SPLIT)
+    assert.deepEqual(kept(chunks), rows, `${what}: web/site/progress/reader.js`);
+});
