@@ -63,7 +63,8 @@ web_tools() {
 # The web build, build-web/, as the web stage makes it: the site, and the page tests' tools from
 # npm (axe-core, puppeteer-core), which the build installs only where npm is. Brought up to date.
 site_build() {
-  install_missing cmake make emscripten node-acorn fonttools python3-brotli fonts-droid-fallback
+  install_missing cmake make emscripten node-acorn esbuild fonttools python3-brotli \
+    fonts-droid-fallback
   command -v npm >/dev/null || install_missing npm
   { cmake --preset web && cmake --build --preset web; } >"$scratch/web-build.log" 2>&1 ||
     { cat "$scratch/web-build.log"; fail "the web build"; }
