@@ -86,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"", 77, none}, AnswerCase{"  \n ", 77, none},
         AnswerCase{"\xff\x01\nnext", 0, "next"}, AnswerCase{"\0\nnext"s, 0, "next"},
         AnswerCase{"9223372036854775806\n", int64_max - 1, none},
-        AnswerCase{"9000000000000000000\n", 9'000'000'000'000'000'000, none}));
+        AnswerCase{"9000000000000000000\n", 9'000'000'000'000'000'000, none},
+        // '/' and ':' stand either side of the digits.
+        AnswerCase{"12/\nnext", 12, "next"}, AnswerCase{"9:\nnext", 9, "next"},
+        // Only a LF ends the answer's line; a vertical tab is part of its rest.
+        AnswerCase{"0\vn\nnext", 0, "next"}));
 
 TEST_F(ConsoleTest, ABadAnswerCostsOnlyItsOwnLine) {
     feed("abc 5\n99999999999999999999 6\n-\n7\n");

@@ -319,7 +319,14 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"end_of_input_mid_round_repeats_the_last_number",
                     {"--numb", "4"},
                     "\n\n\n5\n3",
-                    {{texts::header(1, '+', 1, 'h', 4), 'h', '+', {5, 3, 3, 3}}}}),
+                    {{texts::header(1, '+', 1, 'h', 4), 'h', '+', {5, 3, 3, 3}}}},
+        // Input ends before the first answer, which is then 0, as is every later one. A hundred
+        // problems, so that some have 0 for their result, and some 1, whatever the draws.
+        SessionCase{
+            "end_of_input_before_the_first_answer",
+            {"--numb", "100"},
+            "\n-\n\n",
+            {{texts::header(1, '-', 1, 'h', 100), 'h', '-', std::vector<std::int64_t>(100)}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EndToEnd, CrLfIsOneLineEnd) {
