@@ -7,6 +7,18 @@
 #include "quiz.h"
 
 namespace {
+// The program's start values, taken before any run changes them: a scripted run then starts
+// where the program itself does, whatever main.cpp gives them. They are constants, so main.cpp
+// has set them before this is made.
+struct Game {
+    char opt, disp, repeat;
+    std::int32_t level, hard, num;
+    double correct, wrong, overtime;
+    std::int64_t x, y, ans, result, bound;
+};
+const Game at_start{opt,   disp,     repeat, level, hard, num,    correct,
+                    wrong, overtime, x,      y,     ans,  result, bound};
+
 std::istringstream scripted_input;
 PiecewiseInput pieces;
 std::istream piecewise_input(&pieces);
@@ -22,14 +34,20 @@ PiecewiseInput::int_type PiecewiseInput::underflow() {
 }
 
 void reset_game() {
-    opt = '+';
-    disp = 'h';
-    repeat = 'y';
-    level = hard = 1;
-    num = 10;
-    correct = wrong = overtime = 0;
-    x = y = ans = result = 0;
-    bound = 1;
+    opt = at_start.opt;
+    disp = at_start.disp;
+    repeat = at_start.repeat;
+    level = at_start.level;
+    hard = at_start.hard;
+    num = at_start.num;
+    correct = at_start.correct;
+    wrong = at_start.wrong;
+    overtime = at_start.overtime;
+    x = at_start.x;
+    y = at_start.y;
+    ans = at_start.ans;
+    result = at_start.result;
+    bound = at_start.bound;
 }
 
 void use_script(const Script& script) {

@@ -20,7 +20,12 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 #endif
 
 #include "session.h"
@@ -86,7 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"", 77, none}, AnswerCase{"  \n ", 77, none},
         AnswerCase{"\xff\x01\nnext", 0, "next"}, AnswerCase{"\0\nnext"s, 0, "next"},
         AnswerCase{"9223372036854775806\n", int64_max - 1, none},
-        AnswerCase{"9000000000000000000\n", 9'000'000'000'000'000'000, none}));
+        AnswerCase{"9000000000000000000\n", 9'000'000'000'000'000'000, none},
+        // '/' and ':' stand either side of the digits.
+        AnswerCase{"12/\nnext", 12, "next"}, AnswerCase{"9:\nnext", 9, "next"},
+        // Only a LF ends the answer's line; a vertical tab is part of its rest.
+        AnswerCase{"0\vn\nnext", 0, "next"}));
 
 TEST_F(ConsoleTest, ABadAnswerCostsOnlyItsOwnLine) {
     feed("abc 5\n99999999999999999999 6\n-\n7\n");
@@ -308,6 +317,51 @@ TEST(ConsoleReset, StandardInputAndOutputStartAfresh) {
     std::filesystem::remove(folder / "quarfel-reset-input");
     std::filesystem::remove(folder / "quarfel-reset-output");
 }
+
+#ifndef _WIN32
+// Standard output is a pipe that nobody reads until it is full; a signal then cuts the blocked
+// write() short, and the rest must follow from where it stopped.
+TEST(ConsoleOutput, AShortWriteGoesOnWhereItStopped) {
+    std::string text;
+    for (int i = 0; text.size() < 200000; ++i) text += std::to_string(i) + '\n';
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    struct sigaction interrupt {
+    }, before{};
+    interrupt.sa_handler = [](int) {};  // without SA_RESTART, so that the write returns
+    sigaction(SIGUSR1, &interrupt, &before);
+    std::fflush(stdout);
+    int saved = dup(1);
+    dup2(ends[1], 1);
+    std::thread writer([&] {
+        write(text);
+        flush_output();
+    });
+    // Full: the writer has put in all it could and waits in write().
+    for (pollfd room{ends[1], POLLOUT, 0}; poll(&room, 1, 0) == 1; room.revents = 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pthread_kill(writer.native_handle(), SIGUSR1);
+    std::string shown;
+    char buffer[65536];
+    while (shown.size() < text.size()) {
+        ssize_t got = read(ends[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    writer.join();
+    dup2(saved, 1);
+    close(saved);
+    close(ends[1]);
+    for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, static_cast<std::size_t>(got));
+    close(ends[0]);
+    sigaction(SIGUSR1, &before, nullptr);
+    EXPECT_EQ(shown.size(), text.size());
+    auto at = static_cast<std::size_t>(
+        std::mismatch(shown.begin(), shown.end(), text.begin(), text.end()).first - shown.begin());
+    EXPECT_EQ(shown.substr(at, 40), text.substr(at, 40)) << "the first difference, at byte " << at;
+}
+#endif
 
 TEST(ConsoleReset, TheClockCalendarAndDrawsAreRealAgain) {
     script_clock([] { return 7; });

@@ -12,6 +12,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -162,37 +164,90 @@ const std::string setup_questions(texts::setup_questions);
 const std::string usage(texts::usage);
 const std::string prompt(texts::continue_prompt);
 
-// Walks a transcript: literal text must match byte for byte; operands and times are read.
+// Whether `pid` is asleep in a read of its standard input, and has not woken since the last
+// call that found it so: then no more output comes until more input does. False where the
+// system does not show it (no /proc), and for a program run by a launcher that reads elsewhere.
+bool waits_for_input(pid_t pid, long& switches_before) {
+    std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    std::string fd;
+    call >> number >> fd;
+    long switches = -1;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) switches = std::stol(line.substr(24));
+    bool reading = number == SYS_read && fd == "0x0" && switches >= 0;
+    bool asleep_since = reading && switches == switches_before;
+    switches_before = reading ? switches : -1;
+    return asleep_since;
+}
+
+// Walks a transcript: literal text must match byte for byte; operands and times are read. The
+// first check that fails stops the walk, and every later one passes unchecked.
 class Transcript {
   public:
-    explicit Transcript(std::string_view text) : rest_(text) {}
+    // The whole output of a run that has ended.
+    explicit Transcript(std::string_view text) : text_(text) {}
+    // Output as the program `pid` writes it to `from`, each check waiting for as much as it
+    // needs. A check fails as soon as the output differs, ends, or cannot go on: when the program
+    // waits for input, or, where that cannot be seen, after two minutes with no output. A
+    // terminal's CRs are dropped.
+    Transcript(int from, pid_t pid, bool terminal = false)
+        : from_(from), pid_(pid), terminal_(terminal) {}
 
-    void expect(std::string_view text) {
+    bool failed() const { return failed_; }
+
+    bool expect(std::string_view text) {
+        if (failed_) return false;
         std::string written = as_written(text);
-        ASSERT_EQ(rest_.substr(0, written.size()), written) << "before: " << rest_.substr(0, 200);
-        rest_.remove_prefix(written.size());
+        for (;;) {
+            std::string_view got = std::string_view(text_).substr(at_, written.size());
+            bool agrees = got == std::string_view(written).substr(0, got.size());
+            if (agrees && got.size() == written.size()) break;
+            if (!agrees || !more()) {
+                failed_ = true;
+                EXPECT_EQ(got, written) << ended_ << why_ << "\nafter: " << shown_before();
+                return false;
+            }
+        }
+        at_ += written.size();
+        return true;
     }
 
     std::int64_t number() {
         std::size_t length = 0;
-        while (length < rest_.size() && (std::isdigit(static_cast<unsigned char>(rest_[length])) ||
-                                         (length == 0 && rest_[0] == '-')))
-            ++length;
-        EXPECT_GT(length, 0u) << "a number before: " << rest_.substr(0, 200);
-        std::int64_t value =
-            std::strtoll(std::string(rest_.substr(0, length)).c_str(), nullptr, 10);
-        rest_.remove_prefix(length);
+        while (!failed_) {
+            while (at_ + length < text_.size() &&
+                   (std::isdigit(static_cast<unsigned char>(text_[at_ + length])) ||
+                    (length == 0 && text_[at_] == '-')))
+                ++length;
+            if (at_ + length < text_.size() || !more()) break;
+        }
+        if (failed_) return 0;
+        if (length == 0) {
+            failed_ = true;
+            ADD_FAILURE() << "a number before: " << std::string_view(text_).substr(at_, 200)
+                          << ended_ << why_ << "\nafter: " << shown_before();
+            return 0;
+        }
+        std::int64_t value = std::strtoll(text_.substr(at_, length).c_str(), nullptr, 10);
+        at_ += length;
         return value;
     }
 
     // A time as %.2f writes it: whole seconds, a point and two digits, whatever the delay.
-    void time() {
-        number();
+    double time() {
+        double seconds = static_cast<double>(number());
         expect(".");
-        std::string_view cents = rest_.substr(0, 2);
-        EXPECT_TRUE(cents.size() == 2 && std::isdigit(static_cast<unsigned char>(cents[0])) &&
-                    std::isdigit(static_cast<unsigned char>(cents[1])));
-        rest_.remove_prefix(cents.size());
+        std::string_view cents = take(2);
+        if (failed_) return 0;
+        if (cents.size() != 2 || !std::isdigit(static_cast<unsigned char>(cents[0])) ||
+            !std::isdigit(static_cast<unsigned char>(cents[1]))) {
+            failed_ = true;
+            ADD_FAILURE() << "two digits of a time: " << cents << ended_ << why_;
+            return 0;
+        }
+        return seconds + std::stod(std::string(cents)) / 100;
     }
 
     // One round: the header, each problem against the answer the program reads for it, and the
@@ -208,17 +263,9 @@ class Transcript {
                 expect(std::string(1, op));
                 y = number();
             } else {
-                std::string_view first = rest_.substr(0, 25);
-                x = std::strtoll(std::string(first).c_str(), nullptr, 10);
-                EXPECT_EQ(first,
-                          std::string(25 - std::to_string(x).size(), ' ') + std::to_string(x));
-                rest_.remove_prefix(first.size());
+                x = column(25);
                 expect(std::string{'\n', op, ' '});
-                std::string_view second = rest_.substr(0, 23);
-                y = std::strtoll(std::string(second).c_str(), nullptr, 10);
-                EXPECT_EQ(second,
-                          std::string(23 - std::to_string(y).size(), ' ') + std::to_string(y));
-                rest_.remove_prefix(second.size());
+                y = column(23);
                 expect("\n-------------------------\n");
             }
             expect("=");
@@ -231,6 +278,7 @@ class Transcript {
             } else {
                 expect(std::string(texts::wrong) + std::to_string(result) + QUARFEL_WRONG_END);
             }
+            if (failed_) return right;
         }
         int count = static_cast<int>(answers.size());
         int mark = right * 100 / count;
@@ -245,10 +293,83 @@ class Transcript {
         return right;
     }
 
-    void end() { EXPECT_EQ(rest_, ""); }
+    // Nothing more: the output has ended.
+    void end() {
+        if (failed_) return;
+        while (more()) {
+        }
+        EXPECT_EQ(std::string_view(text_).substr(at_), "") << why_;
+        failed_ = failed_ || at_ < text_.size() || !why_.empty();
+    }
 
   private:
-    std::string_view rest_;
+    // Reads more output; false once it has ended, or when it cannot go on, saying why in `why_`.
+    bool more() {
+        if (from_ < 0) return false;
+        long switches = -1;
+        for (int quiet = 0;;) {
+            pollfd ready{from_, POLLIN, 0};
+            int events = poll(&ready, 1, 1000);
+            if (events < 0 && errno == EINTR) continue;
+            if (events > 0) {
+                char buffer[4096];
+                ssize_t got = read(from_, buffer, sizeof buffer);
+                // The program has gone: a pipe then reads 0 bytes, a terminal fails with EIO.
+                if (got <= 0) {
+                    ended_ = "\nthe output has ended";
+                    return false;
+                }
+                for (char c : std::string_view(buffer, static_cast<std::size_t>(got)))
+                    if (!terminal_ || c != '\r') text_ += c;
+                return true;
+            }
+            if (waits_for_input(pid_, switches)) {
+                why_ = "\nthe program waits for input";
+                return false;
+            }
+            if (++quiet == 120) {
+                why_ = "\nno output for two minutes";
+                return false;
+            }
+        }
+    }
+
+    // A number right-aligned in `width` columns.
+    std::int64_t column(std::size_t width) {
+        std::string_view shown = take(width);
+        std::int64_t value = std::strtoll(std::string(shown).c_str(), nullptr, 10);
+        std::string aligned = std::to_string(value);
+        if (!failed_ &&
+            shown != std::string(width - std::min(width, aligned.size()), ' ') + aligned) {
+            failed_ = true;
+            ADD_FAILURE() << "a number in " << width << " columns: " << shown << ended_ << why_;
+        }
+        return value;
+    }
+
+    // The next `size` bytes, or as many as come.
+    std::string_view take(std::size_t size) {
+        while (!failed_ && text_.size() < at_ + size && more()) {
+        }
+        std::string_view taken = std::string_view(text_).substr(at_, size);
+        at_ += taken.size();
+        return taken;
+    }
+
+    // What came before the failed check, for its message.
+    std::string_view shown_before() const {
+        std::size_t from = at_ - std::min<std::size_t>(at_, 200);
+        return std::string_view(text_).substr(from, at_ - from);
+    }
+
+    std::string text_;
+    std::size_t at_ = 0;
+    int from_ = -1;
+    pid_t pid_ = 0;
+    bool terminal_ = false;
+    bool failed_ = false;
+    const char* ended_ = "";
+    std::string why_;  // why the output cannot go on, though it has not ended
 };
 
 TEST(EndToEnd, HelpPrintsUsageOnly) {
@@ -319,7 +440,14 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"end_of_input_mid_round_repeats_the_last_number",
                     {"--numb", "4"},
                     "\n\n\n5\n3",
-                    {{texts::header(1, '+', 1, 'h', 4), 'h', '+', {5, 3, 3, 3}}}}),
+                    {{texts::header(1, '+', 1, 'h', 4), 'h', '+', {5, 3, 3, 3}}}},
+        // Input ends before the first answer, which is then 0, as is every later one. A hundred
+        // problems, so that some have 0 for their result, and some 1, whatever the draws.
+        SessionCase{
+            "end_of_input_before_the_first_answer",
+            {"--numb", "100"},
+            "\n-\n\n",
+            {{texts::header(1, '-', 1, 'h', 100), 'h', '-', std::vector<std::int64_t>(100)}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EndToEnd, CrLfIsOneLineEnd) {
@@ -385,50 +513,34 @@ TEST(EndToEnd, InputThatCannotBeReadEndsTheRunAsEndOfInputDoes) {
     }
 }
 
-// Reads until the output so far ends with `tail`, as a player waits for a prompt.
-std::string read_until(int from_child, std::string_view tail) {
-    std::string seen;
-    while (seen.size() < tail.size() ||
-           seen.compare(seen.size() - tail.size(), tail.size(), tail) != 0) {
-        char c;
-        if (read(from_child, &c, 1) != 1) break;
-        seen += c;
-    }
-    return seen;
-}
-
 TEST(EndToEnd, EveryPromptIsShownBeforeTheProgramWaits) {
     int to_child, from_child;
     pid_t pid = start({"--numb", "3"}, to_child, from_child);
     auto answer = [&](const std::string& text) {
         ASSERT_EQ(write(to_child, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     };
-    EXPECT_EQ(read_until(from_child, ":"), "Please select level([1]-18):");
-    answer("\n");
-    EXPECT_EQ(read_until(from_child, ":"), "Please select operator([+],-):");
-    answer("\n");
-    EXPECT_EQ(read_until(from_child, ":"), "Please select Hard([1]-60):");
-    answer("\n");
-    EXPECT_EQ(read_until(from_child, as_written("\n")),
-              as_written(texts::header(1, '+', 1, 'h', 3)));
+    // Each text must come before its answer is given: the program is waiting for it then.
+    Transcript t(from_child, pid);
+    for (std::string_view question :
+         {texts::level_question, texts::operator_question, texts::hard_question}) {
+        ASSERT_TRUE(t.expect(question));
+        answer("\n");
+    }
+    ASSERT_TRUE(t.expect(texts::header(1, '+', 1, 'h', 3)));
     for (int i = 0; i < 3; ++i) {
-        std::string shown = read_until(from_child, "=");
-        std::size_t plus = shown.rfind('+');
-        ASSERT_NE(plus, std::string::npos);
-        std::int64_t x = std::stoll(shown.substr(0, plus));
-        std::int64_t y = std::stoll(shown.substr(plus + 1));
+        std::int64_t x = t.number();
+        t.expect("+");
+        std::int64_t y = t.number();
+        ASSERT_TRUE(t.expect("="));
         answer(std::to_string(x + y) + "\n");
-        std::string verdict = read_until(from_child, as_written("\n\n"));
-        Transcript t(verdict);
         t.expect(texts::time_used);
         t.time();
-        t.expect(texts::right);
-        t.end();
+        ASSERT_TRUE(t.expect(texts::right));
     }
-    EXPECT_EQ(read_until(from_child, "([y]/n)"),
-              as_written(texts::report(3, 0, 0, 100, "king") + prompt));
+    ASSERT_TRUE(t.expect(texts::report(3, 0, 0, 100, "king") + prompt));
     answer("n\n");
-    EXPECT_EQ(read_until(from_child, as_written("\n\n\n")), as_written("\n"));
+    t.expect("\n");
+    t.end();
     close(to_child);
     close(from_child);
     EXPECT_EQ(wait_for(pid), 0);
@@ -445,44 +557,29 @@ TEST(EndToEnd, AtATerminalATypoCostsOnlyItsOwnProblem) {
     int error = errno;
     ASSERT_GT(pid, 0) << "forkpty could not open a pseudo-terminal: " << std::strerror(error)
                       << " (errno " << error << ")";
-    // The terminal echoes what is typed and ends its lines with CR LF; the CRs are dropped here.
-    // With no `tail`, all until the program has gone and the terminal's output ends.
-    auto shown_until = [&](std::string_view tail = {}) {
-        std::string seen;
-        while (tail.empty() || seen.size() < tail.size() ||
-               seen.compare(seen.size() - tail.size(), tail.size(), tail) != 0) {
-            char c;
-            if (read(terminal, &c, 1) != 1) break;
-            if (c != '\r') seen += c;
-        }
-        return seen;
-    };
     auto type = [&](const std::string& text) {
         ASSERT_EQ(write(terminal, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     };
-    for (const char* answer : {"3\n", "\n", "\n"}) {
-        shown_until("):");
-        type(answer);
-    }
-    // The line end echoed after the last setup answer, then the round's header.
-    const std::string header = texts::header(3, '+', 1, 'h', 4);
-    std::string expected = "\n";
-    EXPECT_EQ(shown_until(header), expected += header);
+    // The terminal echoes what is typed, before the program's answer to it, and ends its lines
+    // with CR LF.
+    Transcript t(terminal, pid, true);
+    ASSERT_TRUE(t.expect(texts::level_question));
+    type("3\n");
+    ASSERT_TRUE(t.expect("3\n" + std::string(texts::operator_question)));
+    type("\n");
+    ASSERT_TRUE(t.expect("\n" + std::string(texts::hard_question)));
+    type("\n");
+    ASSERT_TRUE(t.expect("\n" + texts::header(3, '+', 1, 'h', 4)));
     for (int i = 0; i < 4; ++i) {
-        std::string problem = shown_until("=");
-        std::size_t plus = problem.rfind('+');
-        ASSERT_NE(plus, std::string::npos) << problem;
-        std::size_t x_at = problem.find_last_not_of("0123456789", plus - 1);
-        x_at = x_at == std::string::npos ? 0 : x_at + 1;
-        std::int64_t sum = std::stoll(problem.substr(x_at)) + std::stoll(problem.substr(plus + 1));
+        std::int64_t sum = t.number();
+        t.expect("+");
+        sum += t.number();
+        ASSERT_TRUE(t.expect("="));
         if (i > 0) usleep(300000);
         std::string typed = i == 0 ? "1o" : std::to_string(sum);
         type(typed + "\n");
-        std::string verdict = shown_until("\n\n");
-        Transcript t(verdict);
         t.expect(typed + "\n" + std::string(texts::time_used));
-        double seconds = std::stod(verdict.substr(typed.size() + 1 + texts::time_used.size()));
-        t.time();
+        double seconds = t.time();
         if (i == 0) {
             t.expect(sum == 1
                          ? std::string(texts::right)
@@ -491,13 +588,15 @@ TEST(EndToEnd, AtATerminalATypoCostsOnlyItsOwnProblem) {
             t.expect(texts::right);
             EXPECT_GE(seconds, 0.3) << "problem " << i + 1 << " was answered before it was typed";
         }
-        t.end();
+        ASSERT_FALSE(t.failed());
     }
-    EXPECT_EQ(shown_until("([y]/n)"), texts::report(3, 1, 0, 75, "ok") + prompt);
+    ASSERT_TRUE(t.expect(texts::report(3, 1, 0, 75, "ok") + prompt));
     type("n\n");
-    EXPECT_EQ(shown_until(), "n\n\n");
-    EXPECT_EQ(wait_for(pid), 0);
+    t.expect("n\n\n");
+    t.end();
+    // Closed first, so that a program still waiting for input is hung up rather than waited for.
     close(terminal);
+    EXPECT_EQ(wait_for(pid), 0);
 }
 
 TEST(EndToEnd, ClosedOutputEndsTheRunWithStatusZero) {

@@ -35,11 +35,14 @@ TEST(Conversion, ReadsLikeAtoiWithoutOverflow) {
         {"- 4", 0},
         {"+-4", 0},
         {"(5", 0},  // below '-' and not a sign
+        {"2/", 2},  // '/' and ':' stand either side of the digits
+        {"1:", 1},
         {std::string(191, '0') + "9", 9},
         {std::string(5000, ' ') + std::string(5000, '0') + "17", 17},
         {"2147483647", int32_max},
         {"2147483648", int32_max},
         {"99999999999999999999999", int32_max},
+        {"18446744073709551617", int32_max},  // 2^64 + 1, which wraps to 1 in 64 bits
         {"-2147483648", int32_min},
         {"-2147483649", int32_min},
         {"-99999999999999999999999", int32_min},
@@ -177,13 +180,18 @@ TEST(SetupQuestions, AnAnswerLineArrivingInPiecesIsReadAsOne) {
     const struct {
         std::vector<std::string> reads;
         std::int32_t level;
-    } cases[] = {{{"1x", "5\n\n\n"}, 1}, {{"1", "5\n\n\n"}, 15}, {{" ", "-", "3\n", "4\n\n\n"}, 4}};
+        char opt = '+';
+    } cases[] = {{{"1x", "5\n\n\n"}, 1},
+                 {{"1", "5\n\n\n"}, 15},
+                 {{" ", "-", "3\n", "4\n\n\n"}, 4},
+                 {{"\n", "-", "x\n", "\n"}, 1, '-'}};
     for (const auto& c : cases) {
         reset_game();
         use_script({.reads = c.reads});
         input(level, opt, hard);
         reset_console();
         EXPECT_EQ(level, c.level) << ::testing::PrintToString(c.reads);
+        EXPECT_EQ(opt, c.opt) << ::testing::PrintToString(c.reads);
     }
 }
 
