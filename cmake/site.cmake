@@ -41,6 +41,8 @@ function(hex_to_base64 hex out)
 endfunction()
 
 file(READ "${TEMPLATE}" site)
+# The template's indentation is for its readers; the scripts and style come in after this.
+string(REGEX REPLACE "\n[ ]+" "\n" site "${site}")
 foreach(part "page.js=${SCRIPT}" "style.css=${STYLE}")
   string(REGEX MATCH "^[^=]+" marker "${part}")
   string(REGEX REPLACE "^[^=]+=" "" file "${part}")

@@ -42,7 +42,8 @@ add_custom_command(OUTPUT ${wide_font}
 # and its style, minified.
 file(GLOB_RECURSE modules CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/site/*.js)
 list(FILTER modules EXCLUDE REGEX "/sw\\.js$")
-file(MAKE_DIRECTORY ${web_dir}/modules)
+# Emscripten writes a CommonJS module, whatever web/package.json says of the tools' scripts.
+file(WRITE ${web_dir}/modules/package.json "{\"type\": \"commonjs\"}\n")
 add_custom_command(OUTPUT ${web_dir}/page.js
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:quarfel> ${web_dir}/modules/quarfel-program.js
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${web_dir}/modules

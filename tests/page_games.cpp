@@ -1,6 +1,6 @@
 // Writes the output of one scripted game, played in-process by the program's own code, for the
 // page's test of what it reads and words (web/tests/test_reading.mjs), which lists the rounds
-// each game plays. The game is named by the one argument: vertical, horizontal or usage.
+// each game plays. The game is named by the one argument: vertical, horizontal, typos or usage.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -32,6 +32,16 @@ std::string game(std::string_view name) {
             .draws = {1007, 1005, 1009, 1008},
         });
     }
+    if (name == "typos") {
+        // Three problems: a line of blanks passed over, then "abc" (no number) for 7+5, "12xyz"
+        // for 3+9 and a number past 64 bits for 1+2.
+        return play({
+            .args = {"--numb", "3"},
+            .input = "\n\n\n  \nabc\n12xyz\n99999999999999999999\nn\n",
+            .clock = answers_taking({700, 800, 900}),
+            .draws = {1007, 1005, 1003, 1009, 1001, 1002},
+        });
+    }
     if (name == "usage") return play({.args = {"--help"}});
     return {};
 }
@@ -41,7 +51,7 @@ std::string game(std::string_view name) {
 int main(int argc, char* argv[]) {
     std::string output = argc == 2 ? game(argv[1]) : std::string();
     if (output.empty()) {
-        std::fputs("usage: quarfel_page_games vertical|horizontal|usage\n", stderr);
+        std::fputs("usage: quarfel_page_games vertical|horizontal|typos|usage\n", stderr);
         return 2;
     }
     return std::fwrite(output.data(), 1, output.size(), stdout) == output.size() ? 0 : 1;

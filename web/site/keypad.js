@@ -21,14 +21,15 @@ function showKeypad() {
   else answer.removeAttribute('inputmode');
 }
 
-// Shows the keypad where it belongs; `to` has line(text) for Enter and newGame() for New game.
+// Shows the keypad where it belongs; `to` has line(text, began) for Enter and newGame() for New
+// game.
 export function startKeypad(to) {
   keypad.addEventListener('click', (event) => {
     const key = event.target.closest('button')?.dataset.key;
     if (!key) return;
     stir();
     if (key === 'new') to.newGame();
-    else if (key === 'Enter') to.line(take());
+    else if (key === 'Enter') to.line(...take());
     else press(key);
   });
   // A tap on a key leaves the focus where it was, so the field keeps its caret.

@@ -10,12 +10,19 @@ export function fitAnswer() {
   answer.style.width = `${Array.from(answer.value).length + 1}ch`;
 }
 
-// Empties the field and gives back what it held.
+// When the first key of the line in the field came (performance.now()), or null.
+let began = null;
+const begin = () => {
+  if (began === null && answer.value) began = performance.now();
+};
+
+// Empties the field and gives back what it held and when its first key came.
 export function take() {
-  const text = answer.value;
+  const taken = [answer.value, began];
   answer.value = '';
+  began = null;
   fitAnswer();
-  return text;
+  return taken;
 }
 
 // Puts `text` in place of the field's selection, or erases a character back for "Backspace".
@@ -29,13 +36,15 @@ export function press(key) {
   } else {
     answer.setRangeText(key, from, to, 'end');
   }
+  begin();
   fitAnswer();
 }
 
-// The field's keys; `to` has line(text), endOfInput(text) and interrupt(text), which the game
-// under way takes.
+// The field's keys; `to` has line(text, began), endOfInput(text, began) and interrupt(text),
+// which the game under way takes.
 export function listen(to) {
   answer.addEventListener('input', () => {
+    begin();
     fitAnswer();
     stir();
   });
@@ -45,16 +54,16 @@ export function listen(to) {
     const key = event.key;
     if (key === 'Enter' && !event.ctrlKey) {
       event.preventDefault();
-      to.line(take());
+      to.line(...take());
     } else if (event.ctrlKey && (key === 'd' || key === 'D')) {
       event.preventDefault(); // not the browser's bookmark
-      to.endOfInput(take());
+      to.endOfInput(...take());
     } else if (event.ctrlKey && (key === 'c' || key === 'C')) {
       // Ctrl+C copies a selection, as in a terminal window; without one it stops the game.
       const inField = answer.selectionStart !== answer.selectionEnd;
       if (inField || String(getSelection())) return;
       event.preventDefault();
-      to.interrupt(take());
+      to.interrupt(take()[0]);
     }
   });
   // A paste of several lines is several lines, as in a terminal.
@@ -66,7 +75,9 @@ export function listen(to) {
     const after = answer.value.slice(answer.selectionEnd);
     const lines = (before + text).split(/\r\n|\r|\n/);
     answer.value = lines.pop();
-    for (const line of lines) to.line(line);
+    const first = began ?? performance.now();
+    for (const line of lines) to.line(line, first);
+    began = answer.value ? performance.now() : null;
     const caret = answer.value.length;
     answer.value += after;
     answer.setSelectionRange(caret, caret);

@@ -79,7 +79,12 @@ function play() {
     waiting: () =>
       new Promise((resolve) => {
         say();
-        requestAnimationFrame(() => setTimeout(resolve, 0));
+        requestAnimationFrame(() =>
+          setTimeout(() => {
+            progress.waiting(performance.now());
+            resolve();
+          }, 0),
+        );
       }),
     ended: () => gameOver(options),
   });
@@ -87,15 +92,20 @@ function play() {
 
 const live = () => game && !game.ended;
 const player = {
-  line(text) {
+  line(text, began) {
     if (!live()) return;
     show(text + '\n');
+    progress.lineSent(text, began);
     game.line(text);
   },
-  endOfInput(text) {
+  endOfInput(text, began) {
     if (!live()) return;
-    if (text) show(text);
-    else progress.inputEnded();
+    if (text) {
+      show(text);
+      progress.textSent(text, began);
+    } else {
+      progress.inputEnded();
+    }
     game.endOfInput(text);
   },
   interrupt(text) {

@@ -30,8 +30,54 @@ const PLAYED = {
     [3, '-', 50, 4, 0, 4, 0, 0],
   ],
   horizontal: [[1, '+', 1, 2, 0, 1, 1, 25]],
+  typos: [[1, '+', 1, 3, 1, 2, 0, 33]],
   usage: [],
 };
+// The lines each game's player sent (tests/page_games.cpp), and [x, operator, y, given, result,
+// verdict, seconds] of each answer the page reads from them and the output.
+const SENT = {
+  vertical: '2 - 50 34 -5 8 y 1 2 3 4 _ 0 0 0 0 n',
+  horizontal: '_ _ _ 12 16 n',
+  typos: '_ _ _ __ abc 12xyz 99999999999999999999 n',
+  usage: '',
+};
+const ANSWERED = {
+  vertical: [
+    ['57', '-', '23', '34', '34', 'right', '2.00'],
+    ['40', '-', '45', '-5', '-5', 'overtime', '12.00'],
+    ['10', '-', '3', '8', '7', 'wrong', '1.00'],
+    ['5', '-', '4', '1', '1', 'right', '0.50'],
+    ['7', '-', '5', '2', '2', 'right', '0.50'],
+    ['8', '-', '5', '3', '3', 'right', '0.50'],
+    ['9', '-', '5', '4', '4', 'right', '0.50'],
+    ['100', '-', '1', '0', '99', 'wrong', '0.10'],
+    ['200', '-', '2', '0', '198', 'wrong', '0.10'],
+    ['300', '-', '3', '0', '297', 'wrong', '0.10'],
+    ['400', '-', '4', '0', '396', 'wrong', '0.10'],
+  ],
+  horizontal: [
+    ['7', '+', '5', '12', '12', 'overtime', '61.00'],
+    ['9', '+', '8', '16', '17', 'wrong', '0.50'],
+  ],
+  typos: [
+    ['7', '+', '5', '', '12', 'wrong', '0.70'],
+    ['3', '+', '9', '12', '12', 'right', '0.80'],
+    ['1', '+', '2', '9223372036854775807', '3', 'wrong', '0.90'],
+  ],
+  usage: [],
+};
+
+// The answers the reader takes from `output` and the lines `sent` (blanks as "_"), as ANSWERED.
+function answered(output, sent) {
+  const answers = [];
+  const reader = createReader((round, kept) => answers.push(...kept));
+  reader.gameStarted();
+  for (const line of sent.split(' ').filter((each) => each))
+    reader.lineSent(line.replace(/_/g, ' ').replace(/^ $/, ''));
+  reader.output(output);
+  reader.gameEnded();
+  return answers.map((a) => [a.x, a.operator, a.y, a.given, a.result, a.verdict, a.seconds]);
+}
 
 // The rounds that the reader and the store keep from the output given in `chunks`; null ends a
 // game there.
@@ -97,6 +143,16 @@ for (const name of Object.keys(PLAYED)) {
           `${TEXTS} gives them, so a change to one of them goes there`,
       );
     }
+  });
+}
+
+for (const name of Object.keys(PLAYED)) {
+  test(`each answer of the ${name} game, as the program read it`, () => {
+    assert.deepEqual(
+      answered(decoded(name), SENT[name]),
+      ANSWERED[name],
+      'web/site/progress/reader.js: the answers read from the lines sent and the output',
+    );
   });
 }
 

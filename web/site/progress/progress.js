@@ -1,8 +1,10 @@
 // The page's Progress section: every round the player finished, read from what the program
 // shows, kept in this browser and shown as a chart and a table. The game must play on whatever
 // happens here, so nothing it calls throws.
+import { openAnswers } from './answers.js';
 import { createReader } from './reader.js';
 import { openRounds } from './store.js';
+import { answersCsv, drawTime } from './time-view.js';
 import { createView, download, roundsCsv } from './view.js';
 
 // Every entry point is guarded: a fault here is logged, and the game goes on.
@@ -21,15 +23,34 @@ export function startProgress() {
   const $ = (id) => document.getElementById(id);
   let view = null;
   let store = null;
+  let answers = null;
+  const time = $('time');
+  // Where your time goes is drawn when it is opened, and again as rounds are kept while it is.
+  const drawAnswers = async () => {
+    if (!time?.open || !answers) return;
+    const all = await answers.all();
+    drawTime($('time-views'), all, $('time-operator').value, Number($('time-period').value));
+    $('time-csv').disabled = !all.length;
+  };
   const render = () => view?.render(store);
   const reader = createReader(
-    guard((round) => {
-      if (store.add(round)) render();
+    guard((round, answered) => {
+      if (!store.add(round)) return;
+      render();
+      answers
+        .add(answered)
+        .then(drawAnswers)
+        .catch((error) => console.error('quarfel progress:', error));
     }),
   );
+  const later = (action) =>
+    guard((...args) =>
+      action(...args)?.catch?.((error) => console.error('quarfel progress:', error)),
+    );
   guard(() => {
     view = createView();
     store = openRounds(window, view.notice);
+    answers = openAnswers(window, view.notice);
     const confirm = $('progress-confirm');
     const confirming = (on) => {
       confirm.hidden = !on;
@@ -44,8 +65,17 @@ export function startProgress() {
       store.forget();
       view.notice('Your progress is forgotten.');
       render();
+      answers.forget().then(drawAnswers, () => {});
       $('progress-title').focus();
     });
+    time.addEventListener('toggle', later(drawAnswers));
+    on('time-operator', 'change', later(drawAnswers));
+    on('time-period', 'change', later(drawAnswers));
+    on(
+      'time-csv',
+      'click',
+      later(async () => download('quarfel-answers.csv', answersCsv(await answers.all()))),
+    );
     on('progress-more', 'click', () => {
       if (!view.more()) $('progress-title').focus();
     });
@@ -72,5 +102,8 @@ export function startProgress() {
     inputEnded: guard(reader.inputEnded),
     gameEnded: guard(reader.gameEnded),
     output: guard(reader.output),
+    lineSent: guard(reader.lineSent),
+    textSent: guard(reader.textSent),
+    waiting: guard(reader.waiting),
   };
 }

@@ -1,7 +1,8 @@
 // Reads the rounds a player finished from the program's output, as the page passes it on in
 // pieces of any size: a round is its header line and, once its last problem is answered, the
-// report with its counts and mark.
-import { pattern } from '../texts.js';
+// report with its counts and mark. With the lines the player sent, it also reads each answer:
+// which line the program took for it, as the program reads them, and when its first key came.
+import texts, { pattern } from '../texts.js';
 
 // A header follows the unechoed setup prompt on its line, so it is read from a line's end.
 const HEADER = new RegExp(pattern('header').source.slice(1));
@@ -11,40 +12,145 @@ const COUNTS = pattern('counts');
 const SCORE = pattern('score');
 // Only a line's end can hold a header, so a line that never ends keeps only its tail.
 const LONGEST_LINE = 4096;
+// An answer's verdict ends the problem's line: "7+5=" or, in columns, "=" before it.
+const inner = (name) =>
+  pattern(name)
+    .source.slice(1, -1)
+    .replace(/\(\?<\w+>/g, '(?:');
+const PROBLEM_END = new RegExp(`^(?:${inner('horizontal')}|=)`);
+const HORIZONTAL = pattern('horizontal');
+const WRONG = pattern('wrong');
+const RIGHT = pattern('right');
+const VERTICAL = pattern('vertical');
+const QUESTIONS = [texts.level, texts.operator, texts.hard, texts.continue];
+// Each read of the setup or the continue prompt takes a line, whatever it holds; an answer's read
+// first passes over lines of blanks.
+const BLANK = /^[ \t\v\f\r]*$/;
+const INT64 = [-(2n ** 63n), 2n ** 63n - 1n];
+
+// The number the program reads from an answer's line, as decimal text: blanks, a sign and digits,
+// the rest dropped, at most a 64-bit integer; '' where the line holds no number, read as 0.
+export function numberOf(line) {
+  const match = /^[ \t\v\f\r]*([+-]?)(\d+)/.exec(line);
+  if (!match) return '';
+  let value = BigInt(match[1] === '-' ? '-' + match[2] : match[2]);
+  if (value < INT64[0]) value = INT64[0];
+  if (value > INT64[1]) value = INT64[1];
+  return String(value);
+}
+
+// The answers of a round with their verdicts: a right answer over the limit is overtime, and where
+// the time shown is the limit itself, as many of those as the report's count still needs.
+function judged(answers, hard, overtime) {
+  const limit = 61 - hard;
+  let more = overtime - answers.filter((a) => a.right && Number(a.seconds) > limit).length;
+  return answers.map(({ right, ...answer }) => {
+    const seconds = Number(answer.seconds);
+    let late = right && seconds > limit;
+    if (right && seconds === limit && more > 0) {
+      late = true;
+      more--;
+    }
+    return { ...answer, verdict: !right ? 'wrong' : late ? 'overtime' : 'right' };
+  });
+}
 
 // A reader of one game's output after another; `record` gets each round finished, as
-// { digits, operator, hard, problems, right, wrong, overtime, mark }.
+// { digits, operator, hard, problems, right, wrong, overtime, mark }, and its answers, each
+// { when, level, hard, display, operator, x, y, given, result, verdict, seconds, firstKey }.
 export function createReader(record) {
   let partial = '';
   let recent = [];
   let round = null;
   let typed = true; // false once end of input was sent: answers from then on are nobody's
+  // The lines sent and not yet read, [text, time of its first key], the one begun without its end,
+  // and how many reads of a whole line the program has made since it last took an answer.
+  let lines = [];
+  let begun = null;
+  let questions = 0;
+  // When the problem awaiting its answer was drawn, if the program waited for it.
+  let drawn = null;
+
+  // The line that the program took for the answer just judged.
+  function answerLine() {
+    for (; questions > 0 && lines.length; questions--) lines.shift();
+    while (lines.length && BLANK.test(lines[0][0])) lines.shift();
+    return lines.shift() ?? ['', null];
+  }
+
+  // The verdict `said` on the problem that ends in `end`.
+  function verdict(end, said) {
+    const problem =
+      end === '=' ? VERTICAL.exec([...recent.slice(-4, -1), '='].join('\n')) : HORIZONTAL.exec(end);
+    const [line, firstKey] = answerLine();
+    const seenAt = drawn;
+    drawn = null;
+    if (!round || !problem) return;
+    const { x, operator, y } = problem.groups;
+    const result = String(operator === '+' ? BigInt(x) + BigInt(y) : BigInt(x) - BigInt(y));
+    const right = RIGHT.test(said.input);
+    round.answers.push({
+      when: Date.now(),
+      level: round.digits,
+      hard: round.hard,
+      display: round.display,
+      operator,
+      x,
+      y,
+      given: right ? result : numberOf(line),
+      result,
+      right,
+      seconds: said.groups.seconds,
+      firstKey:
+        firstKey !== null && seenAt !== null && firstKey >= seenAt
+          ? (firstKey - seenAt) / 1000
+          : null,
+    });
+  }
 
   function line(text) {
+    for (const question of QUESTIONS) questions += text.split(question).length - 1;
     const header = HEADER.exec(text);
     if (header) {
-      const { level, operator, hard, number } = header.groups;
-      round = { digits: Number(level), operator, hard: Number(hard), problems: Number(number) };
+      const { level, operator, hard, display, number } = header.groups;
+      round = {
+        digits: Number(level),
+        operator,
+        hard: Number(hard),
+        display,
+        problems: Number(number),
+        answers: [],
+      };
       recent = [];
       return;
     }
-    if (!round) return;
     recent.push(text);
     if (recent.length > 5) recent.shift();
+    const end = PROBLEM_END.exec(text);
+    if (end) {
+      const rest = text.slice(end[0].length);
+      const said = RIGHT.exec(rest) ?? WRONG.exec(rest);
+      if (said) verdict(end[0], said);
+    }
+    if (!round) return;
     const score = SCORE.exec(text);
     if (!score || recent.length < 5) return;
     const counts = COUNTS.exec(recent[2]);
     if (!REPORT_HEAD.test(recent[0]) || !REPORT_RULE.test(recent[1]) || !counts || recent[3])
       return;
+    const { digits, operator, hard, problems, answers } = round;
     const finished = {
-      ...round,
+      digits,
+      operator,
+      hard,
+      problems,
       right: Number(counts.groups.right),
       wrong: Number(counts.groups.wrong),
       overtime: Number(counts.groups.overtime),
       mark: Number(score.groups.mark),
     };
     round = null;
-    if (typed) record(finished);
+    if (typed) record(finished, judged(answers, finished.hard, finished.overtime));
   }
 
   function begin() {
@@ -52,6 +158,10 @@ export function createReader(record) {
     recent = [];
     round = null;
     typed = true;
+    lines = [];
+    begun = null;
+    questions = 0;
+    drawn = null;
   }
 
   return {
@@ -60,6 +170,21 @@ export function createReader(record) {
       partial = lines.pop();
       if (partial.length > LONGEST_LINE) partial = partial.slice(-LONGEST_LINE);
       for (const each of lines) line(each.endsWith('\r') ? each.slice(0, -1) : each);
+    },
+    // A line the player sent, whose first key came at `firstKey` (ms, the clock of waiting()).
+    lineSent(text, firstKey = null) {
+      lines.push([(begun?.[0] ?? '') + text, begun ? begun[1] : firstKey]);
+      begun = null;
+    },
+    // Text sent without its line end, as Ctrl+D sends it: the next line goes on from it.
+    textSent(text, firstKey = null) {
+      begun = [(begun?.[0] ?? '') + text, begun ? begun[1] : firstKey];
+    },
+    // The program waits for the player, at `now` (ms); a problem at the end of the output is drawn.
+    waiting(now) {
+      const last = [...recent.slice(-3), partial].join('\n');
+      const shown = HORIZONTAL.test(partial) || VERTICAL.test(last);
+      if (shown && drawn === null) drawn = now;
     },
     gameStarted: begin,
     inputEnded() {

@@ -1,0 +1,220 @@
+// Where your time goes, in the Progress section: for each operator, where the seconds go, times by
+// digits and by carries, mistakes by column and the digit pairs, as tables a screen reader reads
+// (a caption, header cells) and sentences that say what they show.
+import { CELL_LEAST, FIT_LEAST, analyse, bands, slowest } from './analysis.js';
+import { COLUMNS } from './answers.js';
+
+const DAY = 86400000;
+const NAMES = {
+  '+': { title: 'Sums', sign: '+', carry: 'carry', carries: 'Carries' },
+  '-': { title: 'Differences', sign: '\u2212', carry: 'borrow', carries: 'Borrows' },
+};
+const PLACES = ['units', 'tens', 'hundreds', 'thousands'];
+const place = (column) => PLACES[column] ?? `10 to the power ${column}`;
+const one = (v) => (Math.round(v * 10) / 10).toFixed(1);
+const percent = (v) => `${Math.round(v)}%`;
+const seconds = (v) => (v === null ? '' : `${one(v)} s`);
+const plural = (n, word) => `${n.toLocaleString()} ${word}${n === 1 ? '' : 's'}`;
+
+function node(name, text, attributes = {}) {
+  const element = document.createElement(name);
+  if (text !== undefined) element.textContent = text;
+  for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
+  return element;
+}
+
+// A table with a caption, a header row and rows of cells; the first cell of each row heads it.
+function table(caption, heads, rows) {
+  const t = node('table', undefined, { class: 'time-table' });
+  t.append(node('caption', caption));
+  const head = node('tr');
+  for (const h of heads) head.append(node('th', h, { scope: 'col' }));
+  t.append(node('thead'));
+  t.tHead.append(head);
+  const body = node('tbody');
+  for (const row of rows) {
+    const tr = node('tr');
+    row.forEach((cell, i) => tr.append(node(i ? 'td' : 'th', cell, i ? {} : { scope: 'row' })));
+    body.append(tr);
+  }
+  t.append(body);
+  return t;
+}
+
+// The sentence of where the seconds go, or what it waits for.
+export function secondsSentence(operator, found) {
+  const names = NAMES[operator];
+  const model = found.model;
+  if (found.inTime < FIT_LEAST || !model)
+    return (
+      `${names.title}: where your seconds go shows once ${FIT_LEAST} right answers in time ` +
+      `are kept; ${found.inTime} so far.`
+    );
+  return (
+    `${names.title}: about ${one(model.a)} s to start, ${one(model.b)} s per digit and ` +
+    `${one(model.c)} s per ${names.carry}, from ${plural(model.count, 'answer')}.`
+  );
+}
+
+function view(operator, found) {
+  const names = NAMES[operator];
+  const part = node('section', undefined, { class: 'time-part' });
+  part.append(node('h3', names.title));
+  part.append(node('p', secondsSentence(operator, found), { class: 'time-sentence' }));
+  if (found.split && found.inTime >= FIT_LEAST)
+    part.append(
+      node(
+        'p',
+        `Of ${plural(found.split.count, 'answer')} with a first key: about ` +
+          `${one(found.split.thinking)} s thinking, to the first key, and ` +
+          `${one(found.split.typing)} s typing.`,
+      ),
+    );
+
+  part.append(
+    table(
+      `${names.title} by digits of the larger number`,
+      ['Digits', 'Answers', 'Median time', 'Wrong', 'Overtime'],
+      found.byDigits.map((r) => [
+        String(r.key),
+        r.count.toLocaleString(),
+        seconds(r.median),
+        percent(r.wrong),
+        percent(r.overtime),
+      ]),
+    ),
+  );
+  part.append(
+    table(
+      `${names.title} by ${names.carries.toLowerCase()}`,
+      [names.carries, 'Answers', 'Median time', 'Wrong'],
+      found.byCarries.map((r) => [
+        r.key === 3 ? '3 or more' : String(r.key),
+        r.count.toLocaleString(),
+        seconds(r.median),
+        percent(r.wrong),
+      ]),
+    ),
+  );
+
+  const { mistakes } = found;
+  const kinds = [
+    [mistakes.kinds.missed, `a missed ${names.carry}`],
+    [mistakes.kinds.extra, `an extra ${names.carry}`],
+  ]
+    .filter(([n]) => n)
+    .map(
+      ([n, what]) =>
+        `${n} of your ${plural(mistakes.count, 'mistake')} ${n === 1 ? 'was' : 'were'} ${what}.`,
+    );
+  part.append(
+    node(
+      'p',
+      mistakes.count
+        ? kinds.join(' ') ||
+            `None of your ${plural(mistakes.count, 'mistake')} was a slip of one ${names.carry}.`
+        : 'No wrong answer with a number yet.',
+    ),
+  );
+  if (mistakes.columns.length)
+    part.append(
+      table(
+        `${names.title}: where each wrong answer first differs from the result`,
+        ['Column', 'Mistakes'],
+        mistakes.columns.map(([column, n]) => [place(column), String(n)]),
+      ),
+    );
+
+  const shade = bands(found.grid);
+  const grid = node('table', undefined, { class: 'time-grid' });
+  grid.append(
+    node(
+      'caption',
+      `${names.title}: digit pairs in a column, first number's digit down, second's across; ` +
+        `seconds above the fit, shown once a pair is met ${CELL_LEAST} times`,
+    ),
+  );
+  const head = node('tr');
+  head.append(node('td'));
+  for (let q = 0; q < 10; q++) head.append(node('th', String(q), { scope: 'col' }));
+  grid.append(node('thead'));
+  grid.tHead.append(head);
+  const body = node('tbody');
+  for (let p = 0; p < 10; p++) {
+    const tr = node('tr');
+    tr.append(node('th', String(p), { scope: 'row' }));
+    for (let q = 0; q < 10; q++) {
+      const cell = found.grid[p * 10 + q];
+      const band = shade[p * 10 + q];
+      tr.append(
+        band === undefined
+          ? node('td')
+          : node('td', `${cell.mean >= 0 ? '+' : '\u2212'}${one(Math.abs(cell.mean))}`, {
+              class: `band-${band}`,
+            }),
+      );
+    }
+    body.append(tr);
+  }
+  grid.append(body);
+  const box = node('div', undefined, { class: 'time-grid-box' });
+  box.append(grid);
+  part.append(box);
+  const slow = slowest(found.grid);
+  part.append(
+    node(
+      'p',
+      slow.length
+        ? `Slowest pairs: ${slow.map(([p, q]) => `${p} ${names.sign} ${q}`).join(', ')}.`
+        : `No pair is met ${CELL_LEAST} times yet.`,
+    ),
+  );
+  return part;
+}
+
+// The answers as CSV lines, oldest first; every cell a number, a fixed word or the operator.
+export function answersCsv(answers) {
+  const lines = ['when,level,hard,display,operator,x,y,given,result,verdict,seconds,first_key'];
+  for (const a of answers)
+    lines.push(
+      [
+        new Date(a.when).toISOString(),
+        a.level,
+        a.hard,
+        a.display,
+        a.operator,
+        a.x,
+        a.y,
+        a.given,
+        a.result,
+        a.verdict,
+        a.seconds,
+        a.firstKey === null ? '' : a.firstKey.toFixed(2),
+      ].join(','),
+    );
+  return lines;
+}
+
+// Draws the views of `answers` into `box`, for the operator and days chosen ('' and 0 for all).
+export function drawTime(box, answers, operator, days) {
+  const since = days ? Date.now() - days * DAY : -Infinity;
+  const chosen = answers.filter((a) => a.when >= since);
+  const parts = [];
+  for (const op of ['+', '-']) {
+    if (operator && op !== operator) continue;
+    const mine = chosen.filter((a) => a.operator === op);
+    if (mine.length) parts.push(view(op, analyse(mine)));
+  }
+  if (!parts.length)
+    parts.push(
+      node(
+        'p',
+        answers.length
+          ? 'No answers in this choice.'
+          : 'No answers yet: each round you finish shows here.',
+      ),
+    );
+  box.replaceChildren(...parts);
+}
+
+export { COLUMNS };
