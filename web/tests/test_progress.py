@@ -219,64 +219,6 @@ def test_unfinished_rounds(browser, site, answers, stop, rows):
     assert len(table(page)) == rows, "after a reload"
 
 
-SPLIT_HEADER = "Please select Hard([1]-60):Level=3,Operator=-,Hard=7,Disaplay=v,Number=2\n"
-SPLIT_REPORT = (
-    "Time used = 0.52\t=>Wrong.\t(-3)\n\nright\twrong\tovertime \n"
-    + "-" * 33
-    + " \n1\t1\t0 \n\nscore=50\tlow\n\nContinue this game\uff1f([y]/n)\n"
-)
-SPLIT_ROW = (3, "-", 7, 2, 1, 1, 0, 50)
-
-
-# (the program's output, null where the game ends, chunk size or 0 for one chunk, rows expected)
-@pytest.mark.parametrize(
-    "output, size, rows",
-    [
-        ([SPLIT_HEADER + SPLIT_REPORT], 0, [SPLIT_ROW]),
-        ([SPLIT_HEADER + SPLIT_REPORT], 1, [SPLIT_ROW]),
-        ([SPLIT_HEADER + SPLIT_REPORT], 7, [SPLIT_ROW]),
-        ([(SPLIT_HEADER + SPLIT_REPORT).replace("\n", "\r\n")], 3, [SPLIT_ROW]),
-        (["7" * 1000000 + SPLIT_HEADER + SPLIT_REPORT], 0, [SPLIT_ROW]),
-        ([SPLIT_REPORT], 0, []),
-        ([SPLIT_HEADER, None, SPLIT_REPORT], 0, []),
-        ([SPLIT_HEADER + SPLIT_REPORT.replace("1\t1\t0", "1\t2\t0")], 0, []),
-        ([SPLIT_HEADER + SPLIT_REPORT.replace(" \n\nscore", " \nscore")], 0, []),
-    ],
-    ids=[
-        "one-chunk",
-        "one-at-a-time",
-        "seven-at-a-time",
-        "crlf",
-        "long-line-before",
-        "no-header",
-        "ended-before-the-report",
-        "counts-that-do-not-add-up",
-        "no-empty-line-before-score",
-    ],
-)
-def test_split_output(browser, site, output, size, rows):
-    """The program's output is read whatever its chunks, and only a whole round with its
-    header counts."""
-    open_page(browser, site.url)
-    browser.execute_script(
-        """
-      const [output, size] = arguments;
-      localStorage.clear();
-      Progress.gameStarted();
-      for (const piece of output) {
-        if (piece === null) Progress.gameEnded();
-        else for (const chunk of size ? piece.match(new RegExp(`[^]{1,${size}}`, 'g')) : [piece])
-          Progress.output(chunk);
-      }
-      Progress.gameEnded();""",
-        output,
-        size,
-    )
-    kept = browser.execute_script(f"return localStorage.getItem('{KEY}')")
-    found = [tuple(r[1:]) for r in json.loads(kept)["rounds"]] if kept else []
-    assert found == rows
-
-
 def test_two_tabs(browser, site):
     """Rounds finished in two tabs of the page are all kept, and each tab shows the other's."""
     page = open_page(browser, site.url + "?numb=1")

@@ -234,3 +234,47 @@ test('only a whole round with its header counts, whatever the chunks', () => {
   for (const [what, chunks, rows] of SPLIT)
     assert.deepEqual(kept(chunks), rows, `${what}: web/site/progress/reader.js`);
 });
+
+// A round of two problems as the page meets it: output, the program waiting (at a time in ms),
+// and the lines sent with the time of their first key.
+test('the time to the first key runs from the problem drawn, and is none for an answer typed ahead', () => {
+  const answers = [];
+  const reader = createReader((round, kept) => answers.push(...kept));
+  const header = fill('header', { level: 1, operator: '+', hard: 1, display: 'h', number: 2 });
+  const report =
+    [texts.reportHead, texts.reportRule, fill('counts', { right: 1, wrong: 1, overtime: 0 })].join(
+      '\n',
+    ) +
+    '\n\n' +
+    fill('score', { mark: 50, rating: rating(50) }) +
+    '\n\n' +
+    texts.continue;
+  reader.gameStarted();
+  reader.output(texts.level + texts.operator + texts.hard);
+  for (const at of [100, 200, 300]) {
+    reader.waiting(at);
+    reader.lineSent('', at + 50);
+  }
+  reader.output(header + '\n7+5=');
+  reader.waiting(1000);
+  // Ctrl+D after "1": the line goes on from it.
+  reader.textSent('1', 1500);
+  reader.lineSent('3', 1700);
+  // The next answer typed before its problem shows.
+  reader.lineSent('17', 1800);
+  reader.output(fill('wrong', { seconds: '0.80', result: 12 }) + '\n\n9+8=');
+  reader.waiting(2000);
+  reader.output(fill('right', { seconds: '0.01' }) + '\n\n' + report);
+  reader.waiting(2100);
+  reader.lineSent('n', 2500);
+  reader.output('\n');
+  reader.gameEnded();
+  assert.deepEqual(
+    answers.map((a) => [a.x, a.y, a.given, a.verdict, a.firstKey]),
+    [
+      ['7', '5', '13', 'wrong', 0.5],
+      ['9', '8', '17', 'right', null],
+    ],
+    'web/site/progress/reader.js',
+  );
+});

@@ -140,7 +140,9 @@ export function pairs(x, y) {
 const share = (part, whole) => (whole ? (100 * part) / whole : 0);
 
 // Everything the views show, for the answers of one operator.
-export function analyse(answers) {
+export function analyse(kept) {
+  // Times are kept as the program shows them, as text.
+  const answers = kept.map((answer) => ({ ...answer, seconds: Number(answer.seconds) }));
   const timed = answers.map((answer) => ({ answer, ...features(answer) }));
   const inTime = timed.filter((t) => t.answer.verdict === 'right');
   const model = fit(inTime.map((t) => ({ ...t, seconds: t.answer.seconds })));

@@ -115,6 +115,7 @@ const linesOf = (start, end) => {
 };
 """
 
+
 def read_problem(text):
     """(x, op, y) of the unanswered problem that ends the output, either display, and where its
     text starts."""
