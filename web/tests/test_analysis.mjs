@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import { analyse, carries, fit, mistake, pairs } from '../site/progress/analysis.js';
+import { analyse, carries, fit, mistake, pairs, tableOf } from '../site/progress/analysis.js';
 import { answersCsv } from '../site/progress/time-view.js';
 
 const NINES = '999999999999999999';
@@ -108,18 +108,22 @@ test('where digits and carries move together, the fit still gives a cost', () =>
 
 test('the views of fixed answers', () => {
   const timed = (x, operator, y, given, seconds, verdict) => ({
+    when: 0,
     ...answer(x, operator, y, given),
     seconds: Number(seconds).toFixed(2), // as kept: the time shown
     firstKey: 0.5,
     ...(verdict ? { verdict } : {}),
   });
-  const found = analyse([
-    timed('57', '+', '68', '125', 3),
-    timed('12', '+', '13', '25', 1),
-    timed('57', '+', '68', '115', 2),
-    timed('7', '+', '5', '', 2),
-    timed('9', '+', '9', '18', 70, 'overtime'),
-  ]);
+  const found = analyse(
+    tableOf([
+      timed('57', '+', '68', '125', 3),
+      timed('12', '+', '13', '25', 1),
+      timed('57', '+', '68', '115', 2),
+      timed('7', '+', '5', '', 2),
+      timed('9', '+', '9', '18', 70, 'overtime'),
+    ]),
+    '+',
+  );
   assert.deepEqual(
     found.byDigits.map((r) => [r.key, r.count, r.median, r.wrong, r.overtime]),
     [

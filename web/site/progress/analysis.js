@@ -30,12 +30,6 @@ export function carries(x, operator, y) {
   return { count, into };
 }
 
-// The features that the fit uses: the digits of the result without its sign, and the carries.
-export const features = (answer) => ({
-  digits: digitsOf(answer.result).length,
-  carries: carries(answer.x, answer.operator, answer.y).count,
-});
-
 // Solves the 3 x 3 system m v = r by Gaussian elimination; null when it has no single solution.
 function solve(m, r) {
   const a = m.map((row, i) => [...row, r[i]]);
@@ -54,28 +48,35 @@ function solve(m, r) {
   return a.map((row, i) => row[3] / row[i]);
 }
 
-// The least-squares fit seconds = a + b * digits + c * carries over `points`, each
-// { digits, carries, seconds }; where digits or carries do not vary, their cost is 0 and the rest
-// is fitted. Null without points.
-export function fit(points) {
-  if (!points.length) return null;
+// The sums of a least-squares fit of seconds on 1, digits and carries, point by point.
+const sumsOfFit = () => ({ m: new Float64Array(9), r: new Float64Array(3), count: 0 });
+function addPoint(sums, digits, k, seconds) {
+  const { m, r } = sums;
+  m[0] += 1;
+  m[1] += digits;
+  m[2] += k;
+  m[4] += digits * digits;
+  m[5] += digits * k;
+  m[8] += k * k;
+  r[0] += seconds;
+  r[1] += digits * seconds;
+  r[2] += k * seconds;
+  sums.count++;
+}
+
+// The fit of the sums: seconds = a + b * digits + c * carries; where digits or carries do not
+// vary, or move together, the one that varies more is fitted and the other costs 0. Null
+// without points.
+function solveFit({ m: flat, r, count }) {
+  if (!count) return null;
   const m = [
-    [0, 0, 0],
-    [0, 0, 0],
-    [0, 0, 0],
+    [flat[0], flat[1], flat[2]],
+    [flat[1], flat[4], flat[5]],
+    [flat[2], flat[5], flat[8]],
   ];
-  const r = [0, 0, 0];
-  for (const { digits, carries: k, seconds } of points) {
-    const v = [1, digits, k];
-    for (let i = 0; i < 3; i++) {
-      r[i] += v[i] * seconds;
-      for (let j = 0; j < 3; j++) m[i][j] += v[i] * v[j];
-    }
-  }
   let solved = solve(m, r);
   if (!solved) {
-    // One of the two does not vary, or they move together: fit the one that varies more.
-    const spread = (i) => m[i][i] / points.length - (m[0][i] / points.length) ** 2;
+    const spread = (i) => m[i][i] / count - (m[0][i] / count) ** 2;
     const keep = spread(1) >= spread(2) ? 1 : 2;
     const det = m[0][0] * m[keep][keep] - m[0][keep] ** 2;
     if (Math.abs(det) < 1e-9) solved = [r[0] / m[0][0], 0, 0];
@@ -86,7 +87,15 @@ export function fit(points) {
     }
   }
   const [a, b, c] = solved;
-  return { a, b, c, count: points.length, predict: (d, k) => a + b * d + c * k };
+  return { a, b, c, count, predict: (d, k) => a + b * d + c * k };
+}
+
+// The least-squares fit seconds = a + b * digits + c * carries over `points`, each
+// { digits, carries, seconds }.
+export function fit(points) {
+  const sums = sumsOfFit();
+  for (const p of points) addPoint(sums, p.digits, p.carries, p.seconds);
+  return solveFit(sums);
 }
 
 export function median(values) {
@@ -137,78 +146,195 @@ export function pairs(x, y) {
   return met;
 }
 
+// What the views need of answers, worked out once, as they are kept, and held as columns of
+// numbers so that hundreds of thousands are read and counted in a moment: a table of `count`
+// answers, TIMES numbers each in `times` and SMALL small whole numbers each in `small`, and the
+// digit pairs each met as cells (first digit times 10 plus second) in `cells`, those of answer i
+// from starts[i] to starts[i + 1].
+const TIMES = 3;
+const [WHEN, SECONDS, FIRST_KEY] = [0, 1, 2];
+const SMALL = 8;
+const [VERDICT, OPERATOR, DIGITS, LARGER, CARRIES, COLUMN, KIND, NUMBERED] = [
+  0, 1, 2, 3, 4, 5, 6, 7,
+];
+const VERDICTS = ['right', 'wrong', 'overtime'];
+const KINDS = [null, 'missed', 'extra', 'sign', 'other'];
+
+export function tableOf(answers) {
+  const times = new Float64Array(answers.length * TIMES);
+  const small = new Int8Array(answers.length * SMALL);
+  const cells = [];
+  const starts = new Uint32Array(answers.length + 1);
+  answers.forEach((a, i) => {
+    const slip = mistake(a);
+    times.set([a.when, Number(a.seconds), a.firstKey ?? -1], i * TIMES);
+    small.set(
+      [
+        VERDICTS.indexOf(a.verdict),
+        a.operator === '+' ? 0 : 1,
+        digitsOf(a.result).length,
+        Math.max(a.x.length, a.y.length),
+        carries(a.x, a.operator, a.y).count,
+        slip?.column ?? -1,
+        KINDS.indexOf(slip?.kind ?? null),
+        a.given === '' ? 0 : 1,
+      ],
+      i * SMALL,
+    );
+    for (const [p, q] of pairs(a.x, a.y)) cells.push(p * 10 + q);
+    starts[i + 1] = cells.length;
+  });
+  return { count: answers.length, times, small, cells: Uint8Array.from(cells), starts };
+}
+
+// Whether `table` is one that tableOf() makes.
+export function validTable(t) {
+  if (
+    !t ||
+    !Number.isSafeInteger(t.count) ||
+    t.count < 1 ||
+    !(t.times instanceof Float64Array) ||
+    t.times.length !== t.count * TIMES ||
+    !(t.small instanceof Int8Array) ||
+    t.small.length !== t.count * SMALL ||
+    !(t.cells instanceof Uint8Array) ||
+    !(t.starts instanceof Uint32Array) ||
+    t.starts.length !== t.count + 1 ||
+    t.starts[t.count] !== t.cells.length
+  )
+    return false;
+  const { times, small, cells } = t;
+  for (let i = 0; i < times.length; i++) if (!Number.isFinite(times[i])) return false;
+  for (let i = 0; i < small.length; i += SMALL)
+    if (
+      small[i + VERDICT] < 0 ||
+      small[i + VERDICT] > 2 ||
+      small[i + KIND] < 0 ||
+      small[i + KIND] > 4
+    )
+      return false;
+  for (let i = 0; i < cells.length; i++) if (cells[i] > 99) return false;
+  return true;
+}
+
+// The tables one after another, as one.
+export function joinTables(tables) {
+  const count = tables.reduce((sum, t) => sum + t.count, 0);
+  const times = new Float64Array(count * TIMES);
+  const small = new Int8Array(count * SMALL);
+  const cells = new Uint8Array(tables.reduce((sum, t) => sum + t.cells.length, 0));
+  const starts = new Uint32Array(count + 1);
+  let answers = 0;
+  let met = 0;
+  for (const t of tables) {
+    times.set(t.times, answers * TIMES);
+    small.set(t.small, answers * SMALL);
+    cells.set(t.cells, met);
+    for (let i = 1; i <= t.count; i++) starts[answers + i] = met + t.starts[i];
+    answers += t.count;
+    met += t.cells.length;
+  }
+  return { count, times, small, cells, starts };
+}
+
+// The last `keep` answers of a table.
+export function lastOf(t, keep) {
+  const from = t.count - keep;
+  return {
+    count: keep,
+    times: t.times.slice(from * TIMES),
+    small: t.small.slice(from * SMALL),
+    cells: t.cells.slice(t.starts[from]),
+    starts: t.starts.slice(from).map((start) => start - t.starts[from]),
+  };
+}
+
 const share = (part, whole) => (whole ? (100 * part) / whole : 0);
 
-// Everything the views show, for the answers of one operator.
-export function analyse(kept) {
-  // Times are kept as the program shows them, as text.
-  const answers = kept.map((answer) => ({ ...answer, seconds: Number(answer.seconds) }));
-  const timed = answers.map((answer) => ({ answer, ...features(answer) }));
-  const inTime = timed.filter((t) => t.answer.verdict === 'right');
-  const model = fit(inTime.map((t) => ({ ...t, seconds: t.answer.seconds })));
-  const thinking = inTime.filter((t) => t.answer.firstKey !== null);
-  const split = thinking.length
-    ? {
-        count: thinking.length,
-        thinking: thinking.reduce((sum, t) => sum + t.answer.firstKey, 0) / thinking.length,
-        typing:
-          thinking.reduce((sum, t) => sum + t.answer.seconds - t.answer.firstKey, 0) /
-          thinking.length,
-      }
-    : null;
-
-  const groups = (key) => {
-    const found = new Map();
-    for (const t of timed) {
-      const k = key(t);
-      if (!found.has(k)) found.set(k, []);
-      found.get(k).push(t.answer);
-    }
-    return [...found].sort((p, q) => p[0] - q[0]);
-  };
-  const row = (key, list) => ({
-    key,
-    count: list.length,
-    median: median(list.map((a) => a.seconds)),
-    wrong: share(list.filter((a) => a.verdict === 'wrong').length, list.length),
-    overtime: share(list.filter((a) => a.verdict === 'overtime').length, list.length),
-  });
-  const byDigits = groups((t) => Math.max(t.answer.x.length, t.answer.y.length)).map(([k, list]) =>
-    row(k, list),
-  );
-  const byCarries = groups((t) => Math.min(t.carries, 3)).map(([k, list]) => row(k, list));
-
-  const slips = answers.map(mistake).filter((slip) => slip);
-  const columns = new Map();
+// Everything the views show, for the answers of `table` with this operator given since `since`
+// (ms). Loops over the table's numbers, since it may hold hundreds of thousands of answers.
+export function analyse(table, operator, since = -Infinity) {
+  const { times: t, small: n, cells, starts } = table;
+  const op = operator === '+' ? 0 : 1;
+  const sums = sumsOfFit();
+  let count = 0;
+  let keyed = 0;
+  let thinking = 0;
+  let typing = 0;
+  let wrongWithNumber = 0;
+  const byDigits = new Map();
+  const byCarries = new Map();
   const kinds = { missed: 0, extra: 0, sign: 0, other: 0 };
-  for (const slip of slips) {
-    kinds[slip.kind]++;
-    if (slip.column !== null) columns.set(slip.column, (columns.get(slip.column) ?? 0) + 1);
+  const columns = new Map();
+  const inTime = [];
+  const group = (groups, key, seconds, verdict) => {
+    let g = groups.get(key);
+    if (!g) groups.set(key, (g = { key, times: [], wrong: 0, overtime: 0 }));
+    g.times.push(seconds);
+    if (verdict === 1) g.wrong++;
+    else if (verdict === 2) g.overtime++;
+  };
+  for (let i = 0, at = 0, tt = 0; i < table.count; i++, at += SMALL, tt += TIMES) {
+    if (n[at + OPERATOR] !== op || t[tt + WHEN] < since) continue;
+    count++;
+    const seconds = t[tt + SECONDS];
+    const verdict = n[at + VERDICT];
+    group(byDigits, n[at + LARGER], seconds, verdict);
+    group(byCarries, Math.min(n[at + CARRIES], 3), seconds, verdict);
+    if (verdict === 0) {
+      inTime.push(i);
+      addPoint(sums, n[at + DIGITS], n[at + CARRIES], seconds);
+      if (t[tt + FIRST_KEY] >= 0) {
+        keyed++;
+        thinking += t[tt + FIRST_KEY];
+        typing += seconds - t[tt + FIRST_KEY];
+      }
+    } else if (verdict === 1 && n[at + NUMBERED]) {
+      wrongWithNumber++;
+    }
+    const kind = KINDS[n[at + KIND]];
+    if (kind) {
+      kinds[kind]++;
+      const column = n[at + COLUMN];
+      if (column >= 0) columns.set(column, (columns.get(column) ?? 0) + 1);
+    }
   }
-  const wrongWithNumber = answers.filter((a) => a.verdict === 'wrong' && a.given !== '').length;
+  const model = solveFit(sums);
+  const rows = (groups) =>
+    [...groups.values()]
+      .sort((p, q) => p.key - q.key)
+      .map((g) => ({
+        key: g.key,
+        count: g.times.length,
+        median: median(g.times),
+        wrong: share(g.wrong, g.times.length),
+        overtime: share(g.overtime, g.times.length),
+      }));
 
   // The time above the fit's prediction, shared by the pairs of each right answer in time.
-  const predict = model ? model.predict : () => 0;
-  const cells = Array.from({ length: 100 }, () => ({ count: 0, sum: 0 }));
-  for (const t of inTime) {
-    const above = t.answer.seconds - predict(t.digits, t.carries);
-    for (const [p, q] of pairs(t.answer.x, t.answer.y)) {
-      cells[p * 10 + q].count++;
-      cells[p * 10 + q].sum += above;
+  const counts = new Float64Array(100);
+  const totals = new Float64Array(100);
+  for (const i of inTime) {
+    const at = i * SMALL;
+    const above =
+      t[i * TIMES + SECONDS] - (model ? model.predict(n[at + DIGITS], n[at + CARRIES]) : 0);
+    for (let c = starts[i]; c < starts[i + 1]; c++) {
+      counts[cells[c]]++;
+      totals[cells[c]] += above;
     }
   }
-  const grid = cells.map((cell) => ({
-    count: cell.count,
-    mean: cell.count ? cell.sum / cell.count : null,
+  const grid = Array.from(counts, (seen, i) => ({
+    count: seen,
+    mean: seen ? totals[i] / seen : null,
   }));
 
   return {
-    count: answers.length,
+    count,
     inTime: inTime.length,
     model,
-    split,
-    byDigits,
-    byCarries,
+    split: keyed ? { count: keyed, thinking: thinking / keyed, typing: typing / keyed } : null,
+    byDigits: rows(byDigits),
+    byCarries: rows(byCarries),
     mistakes: { count: wrongWithNumber, kinds, columns: [...columns].sort((p, q) => p[0] - q[0]) },
     grid,
   };

@@ -28,9 +28,9 @@ export function startProgress() {
   // Where your time goes is drawn when it is opened, and again as rounds are kept while it is.
   const drawAnswers = async () => {
     if (!time?.open || !answers) return;
-    const all = await answers.all();
-    drawTime($('time-views'), all, $('time-operator').value, Number($('time-period').value));
-    $('time-csv').disabled = !all.length;
+    const table = await answers.table();
+    drawTime($('time-views'), table, $('time-operator').value, Number($('time-period').value));
+    $('time-csv').disabled = !table.count;
   };
   const render = () => view?.render(store);
   const reader = createReader(
@@ -69,6 +69,14 @@ export function startProgress() {
       $('progress-title').focus();
     });
     time.addEventListener('toggle', later(drawAnswers));
+    // The answers are read as the fold comes into view, so that it opens at once.
+    new IntersectionObserver(
+      guard((seen, observer) => {
+        if (!seen.some((entry) => entry.isIntersecting)) return;
+        observer.disconnect();
+        answers.table().catch(() => {});
+      }),
+    ).observe(time);
     on('time-operator', 'change', later(drawAnswers));
     on('time-period', 'change', later(drawAnswers));
     on(

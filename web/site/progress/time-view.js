@@ -2,7 +2,6 @@
 // digits and by carries, mistakes by column and the digit pairs, as tables a screen reader reads
 // (a caption, header cells) and sentences that say what they show.
 import { CELL_LEAST, FIT_LEAST, analyse, bands, slowest } from './analysis.js';
-import { COLUMNS } from './answers.js';
 
 const DAY = 86400000;
 const NAMES = {
@@ -195,26 +194,24 @@ export function answersCsv(answers) {
   return lines;
 }
 
-// Draws the views of `answers` into `box`, for the operator and days chosen ('' and 0 for all).
-export function drawTime(box, answers, operator, days) {
+// Draws the views of the answers in `table` (tableOf()) into `box`, for the operator and days
+// chosen ('' and 0 for all).
+export function drawTime(box, table, operator, days) {
   const since = days ? Date.now() - days * DAY : -Infinity;
-  const chosen = answers.filter((a) => a.when >= since);
   const parts = [];
   for (const op of ['+', '-']) {
     if (operator && op !== operator) continue;
-    const mine = chosen.filter((a) => a.operator === op);
-    if (mine.length) parts.push(view(op, analyse(mine)));
+    const found = analyse(table, op, since);
+    if (found.count) parts.push(view(op, found));
   }
   if (!parts.length)
     parts.push(
       node(
         'p',
-        answers.length
+        table.count
           ? 'No answers in this choice.'
           : 'No answers yet: each round you finish shows here.',
       ),
     );
   box.replaceChildren(...parts);
 }
-
-export { COLUMNS };

@@ -1,0 +1,124 @@
+"""Times Where your time goes with 200,000 answers kept: from opening the fold to the views drawn
+and painted, in headless Chromium on this machine, five times just after a load and five times
+again; the answers are made up, at
+levels 1 to 18, both operators, some wrong, some late.
+
+    /usr/bin/python3 -m bench.time_views [SITE_DIR]   (from the repository; default build-web/site)
+"""
+
+import argparse
+import pathlib
+import shutil
+import statistics
+import subprocess
+import tempfile
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+from web.tests.support import chromium
+from web.tests.support.site import Site, wait_until
+
+# Made-up answers, kept through the page's own store (web/site/progress/answers.js, bundled by
+# esbuild as the global quarfelAnswers), a chunk's worth at a time.
+FILL = r"""
+const [count, batch] = arguments;
+const done = arguments[arguments.length - 1];
+let seed = 1;
+const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+const number = (digits) =>
+  String(BigInt(Array.from({ length: digits }, () => Math.floor(random() * 10)).join('')));
+const start = Date.now() - 30 * 86400000;
+const answers = [];
+for (let i = 0; i < count; i++) {
+  const level = 1 + (Math.floor(i / 10) % 18);
+  const operator = Math.floor(i / 10) % 2 ? '-' : '+';
+  const x = number(level);
+  const y = number(level);
+  const result = String(operator === '+' ? BigInt(x) + BigInt(y) : BigInt(x) - BigInt(y));
+  const wrong = random() < 0.1;
+  const seconds = (1 + level * random() * 2).toFixed(2);
+  answers.push({ when: start + i * 3000, level, hard: 7, display: 'h', operator, x, y,
+    given: wrong ? String(BigInt(result) + 10n) : result, result,
+    verdict: wrong ? 'wrong' : Number(seconds) > 54 ? 'overtime' : 'right', seconds,
+    firstKey: random() < 0.8 ? Number((random() * 2).toFixed(3)) : null });
+}
+const store = quarfelAnswers.openAnswers(window, (text) => done(text));
+(async () => {
+  for (let i = 0; i < count; i += batch) await store.add(answers.slice(i, i + batch));
+  done(true);
+})();
+"""
+
+# Opens the fold and gives the milliseconds until the views are drawn, and until the frame after.
+OPEN = r"""
+const done = arguments[arguments.length - 1];
+const time = document.getElementById('time');
+const views = document.getElementById('time-views');
+time.open = false;
+views.replaceChildren();
+const start = performance.now();
+new MutationObserver((records, observer) => {
+  observer.disconnect();
+  const drawn = performance.now() - start;
+  requestAnimationFrame(() => setTimeout(() => done([drawn, performance.now() - start])));
+}).observe(views, { childList: true });
+time.open = true;
+"""
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("site", nargs="?", default="build-web/site")
+    args = parser.parse_args()
+    served = Site(args.site)
+    profile = tempfile.mkdtemp(prefix="quarfel-bench-")
+    driver = webdriver.Chrome(
+        service=Service(chromium.CHROMEDRIVER), options=chromium.options(profile)
+    )
+    try:
+        driver.set_script_timeout(300)
+        driver.get(served.url)
+        wait_until(driver, "return document.getElementById('output').textContent", "the game")
+        store = subprocess.run(
+            [
+                "esbuild",
+                "--bundle",
+                "--format=iife",
+                "--global-name=quarfelAnswers",
+                str(pathlib.Path(__file__).parent.parent / "web/site/progress/answers.js"),
+            ],
+            capture_output=True,
+            text=True,
+            check=True,
+        ).stdout
+        driver.execute_script(store + ";window.quarfelAnswers = quarfelAnswers;")
+        filled = driver.execute_async_script(FILL, 200000, 5000)
+        assert filled is True, filled
+        # Cold: the first opening after the page loads; warm: opening it again.
+        cold = []
+        for _ in range(5):
+            driver.get(served.url)
+            wait_until(driver, "return document.getElementById('output').textContent", "the game")
+            cold.append(driver.execute_async_script(OPEN))
+        warm = [driver.execute_async_script(OPEN) for _ in range(5)]
+        sentence = driver.execute_script(
+            "return document.querySelector('#time-views .time-sentence').textContent"
+        )
+        print("Where your time goes, 200,000 answers kept, opening the fold, 5 times each:")
+        for name, times in (("first opening after a load", cold), ("opening again", warm)):
+            for what, index in (("drawn", 0), ("painted", 1)):
+                ms = [t[index] for t in times]
+                print(
+                    f"  {name}, {what}: median {statistics.median(ms):.0f} ms, "
+                    f"{min(ms):.0f} to {max(ms):.0f} ms"
+                )
+        print(f"  first sentence: {sentence}")
+    finally:
+        driver.quit()
+        served.close()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
