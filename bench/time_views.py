@@ -1,12 +1,13 @@
 """Times Where your time goes with 200,000 answers kept: from opening the fold to the views drawn
 and painted, in headless Chromium on this machine, five times just after a load and five times
 again; the answers are made up, at
-levels 1 to 18, both operators, some wrong, some late.
+levels 1 to 18, both operators.
 
     /usr/bin/python3 -m bench.time_views [SITE_DIR]   (from the repository; default build-web/site)
 """
 
 import argparse
+import base64
 import pathlib
 import shutil
 import statistics
@@ -19,8 +20,10 @@ from selenium.webdriver.chrome.service import Service
 from web.tests.support import chromium
 from web.tests.support.site import Site, wait_until
 
-# Made-up answers, kept through the page's own store (web/site/progress/answers.js, bundled by
-# esbuild as the global quarfelAnswers), a chunk's worth at a time.
+# Made-up answers of a player who takes 0.8 s to start, 0.3 s a digit and 1.5 s a carry or
+# borrow, more with 7 and 8 together, and misses one carry in twenty, at levels 1 to 18 by turns;
+# kept through the page's own store (web/site/progress/answers.js, bundled by esbuild as the
+# global quarfelAnswers), a chunk's worth at a time.
 FILL = r"""
 const [count, batch] = arguments;
 const done = arguments[arguments.length - 1];
@@ -31,17 +34,28 @@ const number = (digits) =>
 const start = Date.now() - 30 * 86400000;
 const answers = [];
 for (let i = 0; i < count; i++) {
-  const level = 1 + (Math.floor(i / 10) % 18);
-  const operator = Math.floor(i / 10) % 2 ? '-' : '+';
+  const round = Math.floor(i / 10);
+  const level = 1 + (Math.floor(round / 2) % 18);
+  const operator = round % 2 ? '-' : '+';
   const x = number(level);
   const y = number(level);
   const result = String(operator === '+' ? BigInt(x) + BigInt(y) : BigInt(x) - BigInt(y));
-  const wrong = random() < 0.1;
-  const seconds = (1 + level * random() * 2).toFixed(2);
-  answers.push({ when: start + i * 3000, level, hard: 7, display: 'h', operator, x, y,
-    given: wrong ? String(BigInt(result) + 10n) : result, result,
-    verdict: wrong ? 'wrong' : Number(seconds) > 54 ? 'overtime' : 'right', seconds,
-    firstKey: random() < 0.8 ? Number((random() * 2).toFixed(3)) : null });
+  const { count: carried, into } = quarfelAnswers.carries(x, operator, y);
+  let hard = 0;
+  for (let c = 1; c <= Math.min(x.length, y.length); c++)
+    if ('78'.includes(x[x.length - c]) && '78'.includes(y[y.length - c])) hard++;
+  const seconds = 0.8 + 0.3 * result.replace('-', '').length + 1.5 * carried + 0.8 * hard +
+    random() * 0.6;
+  const missed = carried && random() < 0.05;
+  const column = into.indexOf(true);
+  const unit = 10n ** BigInt(Math.max(column, 0));
+  const given = missed
+    ? String(operator === "+" ? BigInt(result) - unit
+      : BigInt(result) + (result.startsWith("-") ? -unit : unit))
+    : result;
+  answers.push({ when: start + i * 13000, level, hard: 7, display: 'h', operator, x, y, given,
+    result, verdict: missed ? 'wrong' : seconds > 54 ? 'overtime' : 'right',
+    seconds: seconds.toFixed(2), firstKey: Number((seconds * 0.7).toFixed(3)) });
 }
 const store = quarfelAnswers.openAnswers(window, (text) => done(text));
 (async () => {
@@ -70,6 +84,7 @@ time.open = true;
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("site", nargs="?", default="build-web/site")
+    parser.add_argument("--shot", help="also save a picture of the views, sums only, as this PNG")
     args = parser.parse_args()
     served = Site(args.site)
     profile = tempfile.mkdtemp(prefix="quarfel-bench-")
@@ -86,8 +101,10 @@ def main():
                 "--bundle",
                 "--format=iife",
                 "--global-name=quarfelAnswers",
-                str(pathlib.Path(__file__).parent.parent / "web/site/progress/answers.js"),
             ],
+            cwd=pathlib.Path(__file__).parent.parent / "web/site/progress",
+            input="export { openAnswers } from './answers.js';"
+            "export { carries } from './analysis.js';",
             capture_output=True,
             text=True,
             check=True,
@@ -114,6 +131,27 @@ def main():
                     f"{min(ms):.0f} to {max(ms):.0f} ms"
                 )
         print(f"  first sentence: {sentence}")
+        if args.shot:
+            driver.execute_script(
+                "const choice = document.getElementById('time-operator');"
+                "choice.value = '+'; choice.dispatchEvent(new Event('change'));"
+            )
+            wait_until(
+                driver,
+                "return document.querySelectorAll('#time-views h3').length === 1",
+                "sums only",
+            )
+            box = driver.execute_script(
+                "const r = document.getElementById('time').getBoundingClientRect();"
+                "return [r.x + scrollX, r.y + scrollY, Math.min(r.width, 900), r.height]"
+            )
+            clip = dict(zip(("x", "y", "width", "height"), box), scale=1)
+            picture = driver.execute_cdp_cmd(
+                "Page.captureScreenshot",
+                {"format": "png", "clip": clip, "captureBeyondViewport": True},
+            )
+            pathlib.Path(args.shot).write_bytes(base64.b64decode(picture["data"]))
+            print(f"  picture: {args.shot}")
     finally:
         driver.quit()
         served.close()

@@ -30,7 +30,8 @@ from web.tests.support.texts import (
     verdict,
 )
 
-BUDGET = 100_000  # bytes of index.html and sw.js together
+# Bytes of index.html and sw.js together: 100 KB for the game, 15 KB for Where your time goes.
+BUDGET = 100_000 + 15_000
 
 
 def note_gaps(figure, what, gaps):

@@ -8,12 +8,19 @@ const NAMES = {
   '+': { title: 'Sums', sign: '+', carry: 'carry', carries: 'Carries' },
   '-': { title: 'Differences', sign: '\u2212', carry: 'borrow', carries: 'Borrows' },
 };
-const PLACES = ['units', 'tens', 'hundreds', 'thousands'];
-const place = (column) => PLACES[column] ?? `10 to the power ${column}`;
+const PLACES = ['units', 'tens', 'hundreds'];
+const LARGE = ['thousands', 'millions', 'billions', 'trillions', 'quadrillions', 'quintillions'];
+// The name of a column: units, tens, hundreds, thousands, ten thousands, ...
+const place = (column) =>
+  column < 3
+    ? PLACES[column]
+    : `${['', 'ten ', 'hundred '][column % 3]}${LARGE[Math.floor(column / 3) - 1]}`;
 const one = (v) => (Math.round(v * 10) / 10).toFixed(1);
 const percent = (v) => `${Math.round(v)}%`;
 const seconds = (v) => (v === null ? '' : `${one(v)} s`);
 const plural = (n, word) => `${n.toLocaleString()} ${word}${n === 1 ? '' : 's'}`;
+// Seconds above or below the fit, with the sign of a difference, and none on a nought.
+const signed = (v) => (Math.abs(v) < 0.05 ? '0.0' : `${v > 0 ? '+' : '\u2212'}${one(Math.abs(v))}`);
 
 function node(name, text, attributes = {}) {
   const element = document.createElement(name);
@@ -104,7 +111,8 @@ function view(operator, found) {
     .filter(([n]) => n)
     .map(
       ([n, what]) =>
-        `${n} of your ${plural(mistakes.count, 'mistake')} ${n === 1 ? 'was' : 'were'} ${what}.`,
+        `${n.toLocaleString()} of your ${plural(mistakes.count, 'mistake')} ` +
+        `${n === 1 ? 'was' : 'were'} ${what}.`,
     );
   part.append(
     node(
@@ -120,7 +128,7 @@ function view(operator, found) {
       table(
         `${names.title}: where each wrong answer first differs from the result`,
         ['Column', 'Mistakes'],
-        mistakes.columns.map(([column, n]) => [place(column), String(n)]),
+        mistakes.columns.map(([column, n]) => [place(column), n.toLocaleString()]),
       ),
     );
 
@@ -148,7 +156,7 @@ function view(operator, found) {
       tr.append(
         band === undefined
           ? node('td')
-          : node('td', `${cell.mean >= 0 ? '+' : '\u2212'}${one(Math.abs(cell.mean))}`, {
+          : node('td', signed(cell.mean), {
               class: `band-${band}`,
             }),
       );
