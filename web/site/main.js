@@ -5,7 +5,7 @@
 import { startProgress } from './progress/progress.js';
 import { refusedOption, run } from './program.js';
 import { clearScreen, show, stir } from './screen.js';
-import { clearQuestion, hear, say, silence } from './spoken.js';
+import { announce, answered, clearQuestion, hear, say, silence } from './spoken.js';
 import { fitAnswer, listen } from './line.js';
 import { keypadOver, startKeypad } from './keypad.js';
 import { install } from './install.js';
@@ -19,7 +19,7 @@ const plain = $('plain');
 const how = $('how');
 document.fonts?.load('1rem "quarfel wide"', '\uff1f').catch(() => {});
 
-const progress = startProgress();
+const progress = startProgress(answered);
 let game = null;
 
 // Every decoded piece of the program's output passes through here: to the screen, the words
@@ -50,24 +50,28 @@ function reset() {
 
 // The game is over: New game, or where the address's options stopped the program, which of them.
 async function gameOver(options) {
-  say();
   progress.gameEnded();
-  answer.hidden = true;
-  clearQuestion();
-  over.textContent = 'Game over.';
-  keypadOver(true);
-  if (!game.read && options.length) {
+  // The focus moves on before the field goes, or a browser puts it on the game's text.
+  const refusing = !game.read && options.length;
+  if (refusing) {
     // Playing the same options again would only stop again.
     plain.href = location.pathname + location.hash;
     refused.hidden = false;
     plain.focus();
+  } else {
+    again.hidden = false;
+    again.focus();
+  }
+  answer.hidden = true;
+  clearQuestion();
+  over.textContent = 'Game over.';
+  announce('Game over.');
+  keypadOver(true);
+  if (refusing) {
     const text = await refusedOption(options);
     // Shown as text, never as markup: the address is anyone's to write.
     refused.querySelector('span').textContent =
       text.length > 200 ? text.slice(0, 200) + '\u2026' : text;
-  } else {
-    again.hidden = false;
-    again.focus();
   }
 }
 

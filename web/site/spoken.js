@@ -1,13 +1,14 @@
 // The game in words for screen readers: what the program wrote since it last waited for the
 // player goes into the live region as one node, so that a screen reader says the pieces in
 // order, each once; the answer field's description is the question waiting.
-import { inWords } from './words.js';
+import { createWords } from './words.js';
 
 const spoken = document.getElementById('spoken');
 const question = document.getElementById('question');
 const answer = document.getElementById('answer');
 
 let unsaid = '';
+let words = createWords();
 
 // The field's description is the question waiting, for a player who comes back to it. Orca
 // speaks a focused field's new description, which would say the question twice, so the field
@@ -24,20 +25,36 @@ export function hear(text) {
 
 // Says what was heard since the last time.
 export function say() {
-  const lines = inWords(unsaid);
+  const lines = words.inWords(unsaid);
   unsaid = '';
   if (!lines.length) return;
   const piece = document.createElement('p');
   piece.textContent = lines.join('\n');
   spoken.append(piece);
   while (spoken.childElementCount > 500) spoken.firstElementChild.remove();
-  setQuestion(lines[lines.length - 1]);
+  setQuestion(lines.question);
 }
 
+// A new game: nothing said yet, numbers said as the address's fragment asks (#numbers=whole).
 export function silence() {
   spoken.replaceChildren();
   setQuestion('');
   unsaid = '';
+  const whole = new URLSearchParams(location.hash.slice(1)).get('numbers') === 'whole';
+  words = createWords({ whole });
+}
+
+// The program read `text` as the answer to the problem waiting.
+export function answered(text) {
+  words.answered(text);
+}
+
+// Says `text`, the page's own, after what the program wrote.
+export function announce(text) {
+  say();
+  const piece = document.createElement('p');
+  piece.textContent = text;
+  spoken.append(piece);
 }
 
 export function clearQuestion() {

@@ -1,42 +1,26 @@
 // The program's output in words, for screen readers: they drop symbols, and speech-dispatcher
 // makes "5.51" "5 .51", so each line the page knows is said so that a listener hears each
 // operator and each time. A line the page does not know is said as it stands.
+//
+// The clock runs from the moment a problem is drawn, so a problem is said before anything else
+// that came with it, and its numbers digit by digit where they are long, which is quicker to say
+// and easier to hold than "one hundred twenty-seven quadrillion, ...".
 import texts, { pattern } from './texts.js';
 
 const sign = { '+': 'plus', '-': 'minus' };
-const number = (text) => (text.startsWith('-') ? 'minus ' + text.slice(1) : text);
 // "5 point 5 1": digit by digit after the point, as a time is read out.
 const time = (seconds) => {
   const [whole, part] = seconds.split('.');
   return `${whole} point ${part.split('').join(' ')} seconds`;
 };
 const question = (prompt) => /^(Please select \w+)/.exec(prompt)[1];
+const VERTICAL = pattern('vertical');
+const VERTICAL_LINES = texts.vertical.split('\n').length;
+// A problem in a line, and what follows it there when the answer was typed ahead: its verdict.
+const HORIZONTAL = new RegExp(pattern('horizontal').source.slice(0, -1));
+// Numbers of more than this many digits are said digit by digit, unless whole numbers are asked.
+const LONGEST_WHOLE = 4;
 
-// [pattern, words] for each line the program writes; words(groups) gives what is said, '' for
-// nothing.
-const phrases = [
-  [pattern('level'), () => `${question(texts.level)}: 1 to 18, 1 by default`],
-  [pattern('operator'), () => `${question(texts.operator)}: plus or minus, plus by default`],
-  [pattern('hard'), () => `${question(texts.hard)}: 1 to 60, 1 by default`],
-  [
-    pattern('header'),
-    (m) =>
-      `Level ${m.level}, operator ${sign[m.operator]}, Hard ${number(m.hard)}, display ` +
-      `${m.display === 'h' ? 'horizontal' : 'vertical'}, ${m.number} ` +
-      `problem${m.number === '1' ? '' : 's'}`,
-  ],
-  [pattern('horizontal'), (m) => `${m.x} ${sign[m.operator]} ${m.y} equals`],
-  [pattern('right'), (m) => `Time used ${time(m.seconds)}: Right`],
-  [
-    pattern('wrong'),
-    (m) => `Time used ${time(m.seconds)}: Wrong, the answer is ${number(m.result)}`,
-  ],
-  [pattern('reportHead'), () => ''],
-  [pattern('reportRule'), () => ''],
-  [pattern('counts'), (m) => `Right ${m.right}, wrong ${m.wrong}, overtime ${m.overtime}`],
-  [pattern('score'), (m) => `Mark ${m.mark} out of 100: ${m.rating}`],
-  [pattern('continue'), () => 'Continue this game? y or n, y by default'],
-];
 // The usage text, line by line, with its options' dashes said.
 const usage = new Map(
   texts.usage
@@ -52,40 +36,116 @@ const usage = new Map(
         .replace(/\(|\)/g, ' '),
     ]),
 );
-const VERTICAL = pattern('vertical');
-const VERTICAL_LINES = texts.vertical.split('\n').length;
 
-// The words for one line, or null where the page does not know the line.
-export function phrase(line) {
-  if (usage.has(line)) return usage.get(line);
-  for (const [regex, words] of phrases) {
-    const match = regex.exec(line);
-    if (match) return words(match.groups ?? {});
-  }
-  return null;
-}
+// The wording of one game. `whole` says long numbers as whole numbers.
+export function createWords({ whole = false } = {}) {
+  // The time limit of the round under way, from its header, and the answers the program has
+  // read and not yet judged aloud, as decimal text ('' for a line with no number).
+  let limit = null;
+  const given = [];
 
-// What `text`, a run of the program's output, says: one entry a line, empty lines and rules
-// left out, each ending in a stop so that the voice pauses between lines said as one message.
-// `unknown` gets each line the page does not know, which is said as it stands.
-export function inWords(text, unknown = () => {}) {
-  const lines = text.split('\n');
-  const said = [];
-  for (let i = 0; i < lines.length; i++) {
-    const problem = VERTICAL.exec(lines.slice(i, i + VERTICAL_LINES).join('\n'));
-    if (problem) {
-      const m = problem.groups;
-      said.push(`${m.x} ${sign[m.operator]} ${m.y} equals`);
-      i += VERTICAL_LINES - 1;
-      continue;
+  const number = (text) => {
+    const digits = text.replace(/^-/, '');
+    const said = whole || digits.length <= LONGEST_WHOLE ? digits : digits.split('').join(' ');
+    return text.startsWith('-') ? 'minus ' + said : said;
+  };
+  const problem = (m) => `${number(m.x)} ${sign[m.operator]} ${number(m.y)} equals`;
+  const yours = () => {
+    if (!given.length) return '';
+    const text = given.shift();
+    return text === '' ? 'You answered no number: ' : `You answered ${number(text)}: `;
+  };
+  const right = (m) => {
+    const seconds = Number(m.seconds);
+    if (limit === null || seconds < limit) return `Right, in ${time(m.seconds)}`;
+    const over = seconds > limit ? 'over' : 'at';
+    return `Right, but ${over} the time limit of ${limit} seconds: ${time(m.seconds)}`;
+  };
+
+  // [pattern, words(groups)] for each line the program writes; '' says nothing.
+  const phrases = [
+    [pattern('level'), () => `${question(texts.level)}: 1 to 18, 1 by default`],
+    [pattern('operator'), () => `${question(texts.operator)}: plus or minus, plus by default`],
+    [pattern('hard'), () => `${question(texts.hard)}: 1 to 60, 1 by default`],
+    [
+      pattern('header'),
+      (m) => {
+        limit = 61 - Number(m.hard);
+        return (
+          `Round of ${m.number} problem${m.number === '1' ? '' : 's'}, level ${m.level}, ` +
+          `Hard ${m.hard}`
+        );
+      },
+    ],
+    [pattern('right'), (m) => yours() + right(m)],
+    [
+      pattern('wrong'),
+      (m) => `${yours()}Wrong, the answer is ${number(m.result)}, in ${time(m.seconds)}`,
+    ],
+    [pattern('reportHead'), () => ''],
+    [pattern('reportRule'), () => ''],
+    [pattern('counts'), (m) => `Right ${m.right}, wrong ${m.wrong}, overtime ${m.overtime}`],
+    [pattern('score'), (m) => `Mark ${m.mark} out of 100: ${m.rating}`],
+    [pattern('continue'), () => 'Continue this game? y or n, y by default'],
+  ];
+
+  // The words for one line, or null where the page does not know the line.
+  function phrase(line) {
+    if (usage.has(line)) return usage.get(line);
+    for (const [regex, words] of phrases) {
+      const match = regex.exec(line);
+      if (match) return words(match.groups ?? {});
     }
-    if (!lines[i]) continue;
-    let words = phrase(lines[i]);
-    if (words === null) {
-      unknown(lines[i]);
-      words = lines[i];
-    }
-    if (words) said.push(words);
+    return null;
   }
-  return said.map((line) => (/[.?!:;,]$/.test(line) ? line : line + '.'));
+
+  return {
+    // The program has read `text` as an answer, to be said with its verdict.
+    answered(text) {
+      given.push(text);
+    },
+    // What `text`, a run of the program's output up to where it waits, says: one entry a line,
+    // the problem waiting first, empty lines and rules left out, each ending in a stop so that
+    // the voice pauses between lines said as one message. `unknown` gets each line the page
+    // does not know, which is said as it stands.
+    inWords(text, unknown = () => {}) {
+      const lines = text.split('\n');
+      const said = [];
+      let waiting = null;
+      for (let i = 0; i < lines.length; i++) {
+        let found = null;
+        let line = lines[i];
+        const end = lines[i + VERTICAL_LINES - 1];
+        if (end?.startsWith('=')) {
+          const top = lines.slice(i, i + VERTICAL_LINES - 1).join('\n');
+          found = VERTICAL.exec(top + '\n=');
+          if (found) {
+            i += VERTICAL_LINES - 1;
+            line = end.slice(1);
+          }
+        }
+        if (!found) {
+          found = HORIZONTAL.exec(line);
+          if (found) line = line.slice(found[0].length);
+        }
+        if (found) {
+          // Only the problem that ends the run waits: said first. The others were answered.
+          if (!line && i === lines.length - 1) waiting = problem(found.groups);
+          else said.push(problem(found.groups));
+        }
+        if (!line) continue;
+        let words = phrase(line);
+        if (words === null) {
+          unknown(line);
+          words = line;
+        }
+        if (words) said.push(words);
+      }
+      if (waiting) said.unshift(waiting);
+      const lines = said.map((line) => (/[.?!:;,]$/.test(line) ? line : line + '.'));
+      // The question now waiting: the problem, said first, or else the last line.
+      lines.question = waiting ? lines[0] : lines[lines.length - 1];
+      return lines;
+    },
+  };
 }

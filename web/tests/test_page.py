@@ -361,8 +361,10 @@ def test_answer_field(browser, site):
 
 def test_screen_reader(browser, site, axe, figure):
     """What a screen reader gets over one round: one live-region node per piece of output, in
-    page order, in words with every operator and each time one number; the accessibility tree
-    holds the game's lines."""
+    words with every operator and each time one number, each problem first and each verdict
+    after the next problem with the answer the program read; going back, the live region is the
+    game in words, and the program's raw text is kept out of the accessibility tree
+    (web/site/words.js, spoken.js)."""
     page = Page(browser, site.url + "?numb=2")
     page.setup()
     first = page.answer(0, 0.1, True)
@@ -390,8 +392,9 @@ def test_screen_reader(browser, site, axe, figure):
         return rf"\b({whole}\.{part}|{whole} point ({part}|{' '.join(part)}))\b"
 
     def problem(answered):
+        """The problem, said before anything else in its node."""
         word = {"+": "plus", "-": "minus"}[answered.op]
-        return rf"\b{answered.x} {word} {answered.y} equals\.?$"
+        return rf"^{answered.x} {word} {answered.y} equals\.\n"
 
     result = second.x + second.y
     # (what, the piece's pattern)
@@ -400,15 +403,16 @@ def test_screen_reader(browser, site, axe, figure):
             ("the level question", r"level\b.*\b18\b"),
             ("the operator question with both choices", r"operator\b.*\bplus\b.*\bminus\b"),
             ("the Hard question", r"Hard\b.*\b60\b"),
-            ("the header and the first problem", r"operator plus\b[^\n]*\n" + problem(first)),
+            ("the first problem, then the header", problem(first) + r"Round of 2 problems\b"),
             (
-                "a right verdict and the second problem",
-                said(first.seconds) + r".*\bRight\b.*\n" + problem(second),
+                "the second problem, then the verdict on the first",
+                problem(second) + rf"You answered {first.answer}: Right\b.*" + said(first.seconds),
             ),
             (
                 "a wrong verdict, the report and the prompt",
-                said(second.seconds) + rf".*\bWrong\b.*\b{result}\b(.|\n)*\b50\b.*\blow\b"
-                r"(.|\n)*Continue this game",
+                rf"^You answered {second.answer}: Wrong\b.*\b{result}\b.*"
+                + said(second.seconds)
+                + r"(.|\n)*\b50\b.*\blow\b(.|\n)*Continue this game",
             ),
         ]
     ):
@@ -417,9 +421,13 @@ def test_screen_reader(browser, site, axe, figure):
         assert not re.search(r"[-+=()\[\]\t\uff1f]|\d \.\d", piece) and "" not in piece.split(
             "\n"
         ), f"symbols, rules or empty lines in {piece!r}"
-    assert ax_text(browser, "#output") == page.text(), "the accessibility tree's text"
+    assert ax_text(browser, "#output") == "", "the program's raw text in the accessibility tree"
+    words = re.sub(r"\s+", "", ax_text(browser, "#spoken"))
+    assert words == re.sub(r"\s+", "", "".join(spoken)), "the game in words, going back"
     page.type("n", Keys.ENTER)
     page.game_over()
+    last = page.until("const s = window.probe.spoken; return s[s.length - 1]", "the last words")
+    assert last == "Game over.", f"the live region's last words: {last!r}"
 
 
 def test_phone(browser, site, phone, shot, axe, figure):

@@ -166,7 +166,7 @@ def test_rounds_kept(browser, site, figure):
     check_rows(page, [second, first], since, "after a reload")
     summary = text(page, "progress-summary")
     page.expect(
-        re.fullmatch(r"2 rounds since .+; best mark 100; highest level 1", summary),
+        re.fullmatch(r"2 rounds since .+\. Best mark 100\. Highest level 1\.", summary),
         f"summary {summary!r}",
     )
     page.setup()
@@ -260,7 +260,7 @@ def test_chart_and_bound(browser, site, figure):
     summary = text(page, "progress-summary")
     page.expect(
         re.fullmatch(
-            r"12 rounds since (3 March 2025|March 3, 2025); best mark 100; " r"highest level 4",
+            r"12 rounds since (3 March 2025|March 3, 2025)\. Best mark 100\. Highest level 4\.",
             summary,
         ),
         f"summary {summary!r}",

@@ -11,7 +11,7 @@ import { readFileSync } from 'node:fs';
 import test from 'node:test';
 
 import texts, { fill, pattern, rating } from '../site/texts.js';
-import { inWords } from '../site/words.js';
+import { createWords } from '../site/words.js';
 import { createReader } from '../site/progress/reader.js';
 import { openRounds } from '../site/progress/store.js';
 
@@ -118,7 +118,8 @@ const pieces = (text, size) => text.match(new RegExp(`[^]{1,${size}}`, 'g'));
 for (const name of Object.keys(PLAYED)) {
   test(`every line of the ${name} game is put into words`, () => {
     const raw = [];
-    for (const run of runs(decoded(name))) inWords(run, (line) => raw.push(line));
+    const words = createWords();
+    for (const run of runs(decoded(name))) words.inWords(run, (line) => raw.push(line));
     assert.deepEqual(
       raw,
       [],

@@ -18,8 +18,9 @@ const guard =
     }
   };
 
-// Starts the section; gives what the page tells it of each game.
-export function startProgress() {
+// Starts the section; gives what the page tells it of each game. `answered` gets each answer
+// as the program read it, as it is judged.
+export function startProgress(answered = () => {}) {
   const $ = (id) => document.getElementById(id);
   let view = null;
   let store = null;
@@ -42,6 +43,7 @@ export function startProgress() {
         .then(drawAnswers)
         .catch((error) => console.error('quarfel progress:', error));
     }),
+    guard(answered),
   );
   const later = (action) =>
     guard((...args) =>

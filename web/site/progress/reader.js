@@ -57,8 +57,9 @@ function judged(answers, hard, overtime) {
 
 // A reader of one game's output after another; `record` gets each round finished, as
 // { digits, operator, hard, problems, right, wrong, overtime, mark }, and its answers, each
-// { when, level, hard, display, operator, x, y, given, result, verdict, seconds, firstKey }.
-export function createReader(record) {
+// { when, level, hard, display, operator, x, y, given, result, verdict, seconds, firstKey };
+// `answered` gets each answer as the program read it, as it is judged.
+export function createReader(record, answered = () => {}) {
   let partial = '';
   let recent = [];
   let round = null;
@@ -85,10 +86,15 @@ export function createReader(record) {
     const [line, firstKey] = answerLine();
     const seenAt = drawn;
     drawn = null;
-    if (!round || !problem) return;
+    const right = RIGHT.test(said.input);
+    if (!problem) {
+      answered(numberOf(line));
+      return;
+    }
     const { x, operator, y } = problem.groups;
     const result = String(operator === '+' ? BigInt(x) + BigInt(y) : BigInt(x) - BigInt(y));
-    const right = RIGHT.test(said.input);
+    answered(right ? result : numberOf(line));
+    if (!round) return;
     round.answers.push({
       when: Date.now(),
       level: round.digits,

@@ -17,6 +17,14 @@ const local = (ms) => {
 const thisYear = new Intl.DateTimeFormat(undefined, { month: 'short', day: 'numeric' });
 const otherYear = new Intl.DateTimeFormat(undefined, { dateStyle: 'medium' });
 const clock = new Intl.DateTimeFormat(undefined, { timeStyle: 'short' });
+const dayOf = new Intl.DateTimeFormat(undefined, { dateStyle: 'long' });
+// A time of day as a voice says it, "8 55 PM" or "20 55", its parts apart.
+const spokenTime = (ms) =>
+  clock
+    .formatToParts(ms)
+    .filter((part) => part.type !== 'literal')
+    .map((part) => part.value)
+    .join(' ');
 const day = (ms) => {
   const date = new Date(ms);
   const options = { day: 'numeric', month: 'long' };
@@ -31,7 +39,7 @@ function summary(rounds) {
   const first = day(rounds[0][0]);
   const played =
     rounds.length === 1 ? `1 round, on ${first}` : `${rounds.length} rounds since ${first}`;
-  return `${played}; best mark ${Math.max(...marks)}; highest level ${Math.max(...levels)}`;
+  return `${played}. Best mark ${Math.max(...marks)}. Highest level ${Math.max(...levels)}.`;
 }
 
 function element(name, attributes, parent) {
@@ -41,10 +49,28 @@ function element(name, attributes, parent) {
   return node;
 }
 
+// What the chart shows, in words.
+function chartWords(rounds) {
+  if (!rounds.length) return 'Chart of marks and levels: no rounds yet.';
+  const range = (values) =>
+    Math.min(...values) === Math.max(...values)
+      ? `${values[0]}`
+      : `from ${Math.min(...values)} to ${Math.max(...values)}`;
+  const marks = rounds.map((row) => row[8]);
+  const levels = rounds.map((row) => row[1]);
+  const last = rounds.length - 1;
+  return (
+    `Chart of marks and levels over ${rounds.length} round${last ? 's' : ''}: marks ` +
+    `${range(marks)}, the latest ${marks[last]}; levels ${range(levels)}, the latest ${levels[last]}.`
+  );
+}
+
 // Mark (0 to 100, left scale) and level (right scale) of every round, oldest on the left.
 function chart(ui, rounds) {
   ui.chart.replaceChildren();
   const width = Math.round(ui.chart.clientWidth);
+  // One picture to a screen reader, said in a sentence, not axis label by axis label.
+  ui.chart.setAttribute('aria-label', chartWords(rounds));
   if (!rounds.length || width < 100) return;
   const height = width < 500 ? 170 : 220;
   const left = 34;
@@ -55,13 +81,7 @@ function chart(ui, rounds) {
   const plotHeight = height - top - bottom;
   const svg = element(
     'svg',
-    {
-      width,
-      height,
-      viewBox: `0 0 ${width} ${height}`,
-      role: 'img',
-      'aria-labelledby': 'progress-summary',
-    },
+    { width, height, viewBox: `0 0 ${width} ${height}`, 'aria-hidden': 'true' },
     ui.chart,
   );
   const highest = Math.max(...rounds.map((row) => row[1]));
@@ -121,14 +141,21 @@ function table(ui, rounds, shown) {
     time.dateTime = new Date(row[0]).toISOString();
     // A narrow column breaks the date, but never the time, from one line to the next.
     const date = new Date(row[0]).getFullYear() === year ? thisYear : otherYear;
+    const shown = document.createElement('span');
+    shown.setAttribute('aria-hidden', 'true');
     for (const [format, gap] of [
       [date, ' '],
       [clock, ''],
     ]) {
       const part = document.createElement('span');
       part.textContent = format.format(row[0]);
-      time.append(part, gap);
+      shown.append(part, gap);
     }
+    // Said as words: a screen reader says "8:55" as "8 colon 55".
+    const said = document.createElement('span');
+    said.className = 'unseen';
+    said.textContent = `${dayOf.format(row[0])}, ${spokenTime(row[0])}`;
+    time.append(shown, said);
     when.append(time);
     tr.append(when);
     for (const value of row.slice(1)) {
