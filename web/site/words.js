@@ -142,10 +142,10 @@ export function createWords({ whole = false } = {}) {
         if (words) said.push(words);
       }
       if (waiting) said.unshift(waiting);
-      const lines = said.map((line) => (/[.?!:;,]$/.test(line) ? line : line + '.'));
+      const stopped = said.map((line) => (/[.?!:;,]$/.test(line) ? line : line + '.'));
       // The question now waiting: the problem, said first, or else the last line.
-      lines.question = waiting ? lines[0] : lines[lines.length - 1];
-      return lines;
+      stopped.question = waiting ? stopped[0] : stopped[stopped.length - 1];
+      return stopped;
     },
   };
 }
