@@ -59,7 +59,8 @@ export function createWords({ whole = false } = {}) {
     const seconds = Number(m.seconds);
     if (limit === null || seconds < limit) return `Right, in ${time(m.seconds)}`;
     const over = seconds > limit ? 'over' : 'at';
-    return `Right, but ${over} the time limit of ${limit} seconds: ${time(m.seconds)}`;
+    const unit = `second${limit === 1 ? '' : 's'}`;
+    return `Right, but ${over} the time limit of ${limit} ${unit}: ${time(m.seconds)}`;
   };
 
   // [pattern, words(groups)] for each line the program writes; '' says nothing.

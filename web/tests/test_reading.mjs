@@ -279,3 +279,78 @@ test('the time to the first key runs from the problem drawn, and is none for an 
     'web/site/progress/reader.js',
   );
 });
+
+// [what, the settings, the answers read, the runs of output, the words of the last run]
+const header = (hard, number = 2) =>
+  fill('header', { level: 18, operator: '+', hard, display: 'h', number });
+const EIGHTEEN = '127989012345678901';
+const SPOKEN = [
+  [
+    'the first problem before its header, a long number digit by digit',
+    {},
+    [],
+    [header(1) + '\n' + fill('horizontal', { x: EIGHTEEN, operator: '+', y: '5' })],
+    [
+      '1 2 7 9 8 9 0 1 2 3 4 5 6 7 8 9 0 1 plus 5 equals.',
+      'Round of 2 problems, level 18, Hard 1.',
+    ],
+  ],
+  [
+    'whole numbers where the address asks for them',
+    { whole: true },
+    [],
+    [fill('horizontal', { x: EIGHTEEN, operator: '+', y: '12345' })],
+    [`${EIGHTEEN} plus 12345 equals.`],
+  ],
+  [
+    'the next problem before the verdict, and the answer read',
+    {},
+    ['12'],
+    [
+      header(1),
+      fill('wrong', { seconds: '5.51', result: '-12345' }) +
+        '\n\n' +
+        fill('horizontal', { x: '4', operator: '+', y: '6' }),
+    ],
+    [
+      '4 plus 6 equals.',
+      'You answered 12: Wrong, the answer is minus 1 2 3 4 5, in 5 point 5 1 seconds.',
+    ],
+  ],
+  [
+    'a right answer over the limit, which Hard 60 makes 1 s',
+    {},
+    ['10'],
+    [header(60), fill('right', { seconds: '1.20' }) + '\n\n' + texts.reportHead],
+    ['You answered 10: Right, but over the time limit of 1 second: 1 point 2 0 seconds.'],
+  ],
+  [
+    'answers typed ahead: each problem in turn, the one waiting first',
+    {},
+    ['10', ''],
+    [
+      header(1, 3),
+      fill('right', { seconds: '0.10' }) +
+        '\n\n' +
+        fill('horizontal', { x: '4', operator: '+', y: '6' }) +
+        fill('wrong', { seconds: '0.00', result: '10' }) +
+        '\n\n' +
+        fill('horizontal', { x: '1', operator: '+', y: '2' }),
+    ],
+    [
+      '1 plus 2 equals.',
+      'You answered 10: Right, in 0 point 1 0 seconds.',
+      '4 plus 6 equals.',
+      'You answered no number: Wrong, the answer is 10, in 0 point 0 0 seconds.',
+    ],
+  ],
+];
+test('what a screen reader says, problem first', () => {
+  for (const [what, settings, given, runs, expected] of SPOKEN) {
+    const words = createWords(settings);
+    for (const text of given) words.answered(text);
+    let said = [];
+    for (const run of runs) said = words.inWords(run);
+    assert.deepEqual([...said], expected, `${what}: web/site/words.js`);
+  }
+});
