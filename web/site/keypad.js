@@ -35,7 +35,10 @@ export function startKeypad(to) {
   // A tap on a key leaves the focus where it was, so the field keeps its caret.
   keypad.addEventListener('mousedown', (event) => event.preventDefault());
   keyboard.addEventListener('click', () => {
-    history.replaceState(null, '', '#keypad=' + (keypad.hidden ? 'on' : 'off'));
+    // The fragment's other settings stay.
+    const settings = new URLSearchParams(location.hash.slice(1));
+    settings.set('keypad', keypad.hidden ? 'on' : 'off');
+    history.replaceState(null, '', '#' + settings);
     showKeypad();
     if (!answer.hidden) answer.focus();
   });
