@@ -39,7 +39,7 @@ add_custom_command(OUTPUT ${wide_font}
   DEPENDS ${QUARFEL_WIDE_FONT}
   COMMENT "Cutting the full-width question mark from ${QUARFEL_WIDE_FONT}")
 # The page's modules, with the program as the module 'quarfel-program', in one minified script;
-# and its style, minified.
+# its style and its service worker, minified.
 file(GLOB_RECURSE modules CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/site/*.js)
 list(FILTER modules EXCLUDE REGEX "/sw\\.js$")
 # Emscripten writes a CommonJS module, whatever web/package.json says of the tools' scripts.
@@ -51,6 +51,11 @@ add_custom_command(OUTPUT ${web_dir}/page.js
           --minify --charset=utf8 --log-level=warning --outfile=${web_dir}/page.js
   DEPENDS quarfel ${modules}
   COMMENT "Bundling the page's modules and the program")
+add_custom_command(OUTPUT ${web_dir}/sw.js
+  COMMAND ${QUARFEL_ESBUILD} ${CMAKE_CURRENT_SOURCE_DIR}/web/site/sw.js --minify
+          --log-level=warning --outfile=${web_dir}/sw.js
+  DEPENDS web/site/sw.js
+  COMMENT "Minifying the service worker")
 add_custom_command(OUTPUT ${web_dir}/style.css
   COMMAND ${QUARFEL_ESBUILD} ${CMAKE_CURRENT_SOURCE_DIR}/web/site/style.css --minify
           --log-level=warning --outfile=${web_dir}/style.css
@@ -60,11 +65,11 @@ set(site ${CMAKE_CURRENT_BINARY_DIR}/site/index.html)
 add_custom_command(OUTPUT ${site} ${CMAKE_CURRENT_BINARY_DIR}/site/sw.js
   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/site/index.html
           -DSCRIPT=${web_dir}/page.js -DSTYLE=${web_dir}/style.css
-          -DWORKER=${CMAKE_CURRENT_SOURCE_DIR}/web/site/sw.js -DFONT=${wide_font}
+          -DWORKER=${web_dir}/sw.js -DFONT=${wide_font}
           -DFONT_COPYRIGHT=${QUARFEL_WIDE_FONT_COPYRIGHT}
           -DFONT_LICENCE=${QUARFEL_APACHE_LICENCE} -DOUT=${site}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/site.cmake
-  DEPENDS web/site/index.html web/site/sw.js cmake/site.cmake ${web_dir}/page.js
+  DEPENDS web/site/index.html ${web_dir}/sw.js cmake/site.cmake ${web_dir}/page.js
           ${web_dir}/style.css ${wide_font}
   COMMENT "Writing the site, ${site}")
 add_custom_target(site ALL DEPENDS ${site})
