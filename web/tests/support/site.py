@@ -15,7 +15,8 @@ from web.tests.support.failure import message
 class Site:
     """A folder served on a port of its own; `url` is its page. The server tells browsers to
     ask it again before any copy is used, so that only the page's own cache serves it offline,
-    and it closes each connection after its answer, so that a closed server is gone."""
+    and it closes each connection after its answer, so that a closed server is gone, unless
+    `keep_alive`, as a real server keeps them for a first visit's next request."""
 
     def __init__(self, folder, keep_alive=False):
         class NoCache(http.server.SimpleHTTPRequestHandler):
