@@ -59,7 +59,13 @@ def pytest_runtest_makereport(item, call):
     outcome = yield
     report = outcome.get_result()
     marker = item.get_closest_marker("rule")
-    if report.failed and marker and "the rule: " not in str(report.longrepr):
+    # A test's own failure only: a fixture's is of the machine, not of the page.
+    if (
+        call.when == "call"
+        and report.failed
+        and marker
+        and "the rule: " not in str(report.longrepr)
+    ):
         report.sections.append(("the rule", marker.args[0]))
 
 

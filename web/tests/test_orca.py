@@ -44,12 +44,17 @@ PACKAGES = [
 pytestmark = [pytest.mark.orca, pytest.mark.rule(SPOKEN)]
 
 
-def test_orca(site_dir, pytestconfig):
+@pytest.fixture
+def needs():
+    """Fails before the round if it cannot run."""
     missing = lacking(PACKAGES)
     if missing:
         pytest.fail(f"the round with Orca needs: install {' '.join(missing)}", pytrace=False)
     if os.geteuid() != 0:
         pytest.fail("the round with Orca runs in a PID namespace: run it as root", pytrace=False)
+
+
+def test_orca(needs, site_dir, pytestconfig):
     out = pathlib.Path(pytestconfig.getoption("logs")).resolve() / "orca"
     shutil.rmtree(out, ignore_errors=True)
     out.mkdir(parents=True)
