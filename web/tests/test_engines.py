@@ -44,7 +44,8 @@ from web.tests.support.texts import (
     HARD,
     LEVEL,
     OPERATOR,
-    TEXTS as PROGRAM_TEXTS,
+    SHOWN_TIME,
+    TIME_USED,
     header,
     problem_text,
     report,
@@ -55,9 +56,6 @@ from web.tests.support.texts import (
 HERE = pathlib.Path(__file__).resolve().parent
 ENTER = "\ue007"  # WebDriver's Enter key
 TIMEOUT = 20.0  # seconds for anything the page is waited for
-# How every verdict begins, and the time it shows.
-TIME_USED = PROGRAM_TEXTS["right"].partition("{seconds}")[0]
-SHOWN_TIME = re.compile(re.escape(TIME_USED) + f"({PROGRAM_TEXTS['fields']['seconds']})")
 
 # The program's output with every sent line echoed, as the page keeps it.
 OUTPUT = "document.getElementById('output').textContent"
@@ -350,7 +348,7 @@ def play(engine, disp, number, rights, send=lambda engine, *keys: engine.keys(*k
     correct = sum(rights)
     expected += report(correct, len(rights) - correct, len(rights)) + "n\n\n"
     text = engine.run(OUTPUT)
-    times = SHOWN_TIME.findall(text)
+    times = re.findall(SHOWN_TIME, text)
     check(len(times), len(rights), "the answer times shown", TEXTS)
     check_text(text, expected.format(*times), "the game's output", TEXTS)
 

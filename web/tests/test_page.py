@@ -19,15 +19,19 @@ from selenium.webdriver.common.keys import Keys
 
 from web.tests.support.failure import KEYPAD, LINE, PAGE, SPOKEN, STYLE, TEXTS, WORKER, check
 from web.tests.support.page import Page, emulate, game_keys, page_width
+from web.tests.support.site import wait
 from web.tests.support.texts import (
     CONTINUE,
     HARD,
     LEVEL,
     OPERATOR,
+    SHOWN_TIME,
     USAGE,
     header,
+    pattern,
     problem_text,
     report,
+    unanswered,
     verdict,
 )
 
@@ -179,7 +183,7 @@ def test_end_of_input(browser, site):
     # As on a terminal, Ctrl+D moves to no new line, so the verdict follows the answer; the
     # answer stays 7 for the problems after the end of input.
     text = page.text()
-    problems = re.findall(r" *(\d+)\n([+-]) +(\d+)\n-{25}\n=7?Time used = (\d+\.\d\d)\t", text)
+    problems = re.findall(pattern("vertical") + "7?" + SHOWN_TIME, text)
     page.expect(len(problems) == 3, f"{len(problems)} problems")
     correct = 0
     for index, (x, op, y, seconds) in enumerate(problems):
@@ -361,7 +365,8 @@ def test_answer_field(browser, site):
         page.ends_with(question)
         page.type(Keys.ENTER)
     text = page.wait_for(lambda now, problems: problems == 1 and now, "problem 1")
-    x, y = re.search(r"(\d+)\+(\d+)=\Z", text).groups()
+    problem = unanswered(text)
+    x, y = problem["x"], problem["y"]
     page.type("12")
     field = ax_node(browser, "#answer")
     assert (
@@ -412,7 +417,7 @@ def test_screen_reader(browser, site, axe, figure):
 
     result = second.x + second.y
     # (what, the piece's pattern)
-    for index, (what, pattern) in enumerate(
+    for index, (what, said_so) in enumerate(
         [
             ("the level question", r"level\b.*\b18\b"),
             ("the operator question with both choices", r"operator\b.*\bplus\b.*\bminus\b"),
@@ -429,7 +434,7 @@ def test_screen_reader(browser, site, axe, figure):
             ),
         ]
     ):
-        assert re.search(pattern, spoken[index]), f"node {index + 1}, {what}: {spoken[index]!r}"
+        assert re.search(said_so, spoken[index]), f"node {index + 1}, {what}: {spoken[index]!r}"
     for piece in spoken:
         assert not re.search(r"[-+=()\[\]\t\uff1f]|\d \.\d", piece) and "" not in piece.split(
             "\n"
@@ -737,12 +742,12 @@ def test_motion(browser, site):
 def test_installable(browser, site):
     """Chromium finds the served page installable, and the page says it plays offline."""
     Page(browser, site.url).ends_with(LEVEL)
-    errors = None
-    end = time.monotonic() + 10
-    while errors != [] and time.monotonic() < end:
+
+    def poll():
         errors = browser.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
-        time.sleep(0.2)
-    assert not errors, f"installability errors: {errors}"
+        return errors == [], errors, False
+
+    wait(poll, "Chromium's installability errors", [], WORKER, interval=0.2)
     assert visible(browser, "offline"), "the offline sentence is hidden on the served page"
 
 
@@ -774,13 +779,14 @@ def test_offline(browser, site_dir, serve, tmp_path):
     )
     page = Page(browser, served.url + "?numb=4")
     page.ends_with(LEVEL)
-    end = time.monotonic() + 10
-    while True:
+    check(len(first), 1, f"the caches kept after one version: {first}", WORKER)
+    replaced = [first[0].replace("-", "-new-", 1)]
+
+    def poll():
         now = browser.execute_async_script(caches)
-        if len(first) == 1 and len(now) == 1 and now[0] == first[0].replace("-", "-new-", 1):
-            break
-        assert time.monotonic() < end, f"the caches were {first}, and after a new version {now}"
-        time.sleep(0.1)
+        return now == replaced, now, False
+
+    wait(poll, "the caches after a new version", replaced, WORKER, interval=0.1)
     served.close()
     page = Page(browser, served.url + "?disp=v&numb=1")
     assert browser.title == "quarfel, new", f"offline, the page is {browser.title!r}"

@@ -21,6 +21,7 @@ from selenium.webdriver.common.keys import Keys
 
 from web.tests.support.failure import PROGRESS, TEXTS, check
 from web.tests.support.page import PROBE, Page, emulate
+from web.tests.support.site import wait
 from web.tests.support.texts import (
     CONTINUE,
     HARD,
@@ -469,10 +470,13 @@ def test_csv(browser, site, tmp_path):
     )
     browser.find_element(By.ID, "progress-csv").click()
     path = tmp_path / "quarfel-progress.csv"
-    end = time.monotonic() + 10
-    while not path.exists():
-        assert time.monotonic() < end, f"no download; the folder holds {os.listdir(tmp_path)}"
-        time.sleep(0.05)
+    wait(
+        lambda: (path.exists(), os.listdir(tmp_path), False),
+        "the download",
+        [path.name],
+        PROGRESS,
+        interval=0.05,
+    )
     data = path.read_bytes()
     lines = [CSV_HEADER]
     for row in table(page):

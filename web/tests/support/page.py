@@ -17,6 +17,7 @@ from web.tests.support.texts import (
     HARD,
     LEVEL,
     OPERATOR,
+    SHOWN_TIME,
     UNANSWERED_SOURCES,
     report,
     unanswered,
@@ -308,7 +309,7 @@ class Page:
             expected=sent[start:],
             shown=after[start : len(sent) + 40],
         )
-        match = re.match(r"Time used = (\d+\.\d\d)\t", after[len(sent) :])
+        match = re.match(SHOWN_TIME, after[len(sent) :])
         self.expect(
             match and after[len(sent) :].startswith(verdict(match[1], right, result)),
             f"the verdict on {x}{op}{y}={answer}",
