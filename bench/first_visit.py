@@ -1,51 +1,45 @@
-#!/usr/bin/python3
 """A phone's first visit to the web page: the time from navigation to the first question, with
 sites side by side in one run.
 
-    /usr/bin/python3 bench/first_visit.py [--runs N] SITE_DIR [SITE_DIR...]
+    /usr/bin/python3 -m bench.first_visit [--runs N] SITE_DIR [SITE_DIR...]
 
-For example, today's page beside the one before issue 20 (built from commit e8f2831 in a
-worktree of its own):
+run from the repository: it serves the sites and starts Chromium as the page's tests do
+(web.tests.support). For example, today's page beside the terminal page it replaced (built from
+commit e8f2831 in a worktree of its own):
 
     git worktree add --detach ../quarfel-old e8f2831
     (cd ../quarfel-old && cmake --preset web && cmake --build --preset web)
     cmake --preset web && cmake --build --preset web
-    /usr/bin/python3 bench/first_visit.py ../quarfel-old/build-web/site build-web/site
+    /usr/bin/python3 -m bench.first_visit ../quarfel-old/build-web/site build-web/site
 
 Each run is a fresh headless Chromium with an empty profile, its CPU 4 times slower
 (Emulation.setCPUThrottlingRate) over a link of 150 ms latency, 1.6 Mbit/s down and 750 kbit/s
 up (Network.emulateNetworkConditions), loading SITE_DIR/index.html from a local server that
-sends the files as they are, without compression. The time is taken in the page: from the
-navigation's start (performance.timeOrigin) to the frame that first paints "Please select
-level([1]-18):", in the game's text (#output) or, on the page before issue 20, in the terminal's
-rows (.xterm-rows). Runs of the sites alternate, so that other work on the machine falls on all
-of them alike. Each site's median is printed with its runs, the median time at which the page's
-last byte had arrived (the rest is the browser's work), and the bytes of its index.html and
-sw.js, as they are and gzipped (level 9). The goal for the page is at most 2 s.
+sends the files as they are, without compression, over connections kept open. The time is
+taken in the page: from the navigation's start (performance.timeOrigin) to the frame that first
+paints "Please select level([1]-18):", in the game's text (#output) or, on the terminal page, in
+the terminal's rows (.xterm-rows). Runs of the sites alternate, so that other work on the
+machine falls on all of them alike. Each site's median is printed with its runs, the median time
+at which the page's last byte had arrived (the rest is the browser's work), and the bytes of its
+index.html and sw.js, as they are and gzipped (level 9). The goal for the page is at most 2 s.
 
-Needs Debian's chromium, chromium-driver and python3-selenium.
+Needs Debian's chromium, chromium-driver, python3-selenium and python3-pytest, and Node.js,
+which reads the program's texts.
 """
 import argparse
-import functools
 import gzip
-import http.server
 import os
-import pathlib
 import shutil
 import statistics
-import sys
 import tempfile
-import threading
-import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
-# The page's tests start Chromium the same way.
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "web"))
-import chromium  # noqa: E402
+from web.tests.support import chromium
+from web.tests.support.site import Site, wait
+from web.tests.support.texts import LEVEL as QUESTION
 
-QUESTION = "Please select level([1]-18):"
 CPU_SLOWDOWN = 4
 LATENCY_MS = 150
 DOWN_BITS = 1_600_000
@@ -71,21 +65,6 @@ PROBE = (
 )
 
 
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *args):
-        pass
-
-
-def serve(site):
-    server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", 0), functools.partial(Quiet, directory=site)
-    )
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
 def first_question(url, timeout=60.0):
     """Seconds from navigation to the painted first question, and to the page's last byte, in a
     fresh browser."""
@@ -106,11 +85,12 @@ def first_question(url, timeout=60.0):
         )
         driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": CPU_SLOWDOWN})
         driver.get(url)
-        end = time.monotonic() + timeout
-        while (ms := driver.execute_script("return window.firstQuestion")) is None:
-            if time.monotonic() > end:
-                raise RuntimeError(f"no first question at {url} in {timeout:.0f} s")
-            time.sleep(0.05)
+
+        def poll():
+            ms = driver.execute_script("return window.firstQuestion")
+            return ms is not None and [ms], ms, False
+
+        [ms] = wait(poll, f"the first question at {url}", QUESTION, timeout=timeout, interval=0.05)
         arrived = driver.execute_script(
             "return performance.getEntriesByType('navigation')[0].responseEnd"
         )
@@ -136,19 +116,18 @@ def main():
     parser.add_argument("--runs", type=int, default=5, help="fresh visits of each site (5)")
     parser.add_argument("sites", nargs="+", metavar="SITE_DIR")
     args = parser.parse_args()
-    servers = [serve(site) for site in args.sites]
+    servers = [Site(site, keep_alive=True) for site in args.sites]
     times = {site: [] for site in args.sites}
     arrivals = {site: [] for site in args.sites}
     try:
         for _ in range(args.runs):
             for site, server in zip(args.sites, servers):
-                url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
-                shown, arrived = first_question(url)
+                shown, arrived = first_question(server.url)
                 times[site].append(shown)
                 arrivals[site].append(arrived)
     finally:
         for server in servers:
-            server.shutdown()
+            server.close()
     print(
         f"First visit: fresh headless Chromium, CPU {CPU_SLOWDOWN}x slower, {LATENCY_MS} ms "
         f"latency, {DOWN_BITS / 1e6:g} Mbit/s down, {UP_BITS / 1e3:g} kbit/s up, no "

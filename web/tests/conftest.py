@@ -1,11 +1,13 @@
 """Fixtures of the page's browser tests: the built site served over HTTP, headless Chromium with
 a chosen set of fonts and default font size, a phone's screen, screenshots and the figures for
-the notes, which are printed at the end of the run.
+the notes, which are printed at the end of the run. A failed test names the file of the site
+that holds its rule (the `rule` marker), unless its message does.
 
-    /usr/bin/python3 -m pytest web [--site DIR] [--shots DIR] [--node-modules DIR] [-k NAME]
+    /usr/bin/python3 -m pytest web/tests [-m engines | -m orca] [--site DIR] [--shots DIR]
+        [--node-modules DIR] [--logs DIR] [-k NAME]
 
-Needs Debian's chromium, chromium-driver, python3-selenium, python3-pytest, fontconfig,
-fonts-dejavu-core and fonts-liberation, and axe-core in the web build's node_modules.
+A plain run is the Chromium suites; `-m engines` the page in Chromium, Firefox ESR and
+WebKitGTK; `-m orca` a round by ear with Orca. See web/README.md for what each needs.
 """
 
 import functools
@@ -32,6 +34,7 @@ def pytest_addoption(parser):
     for option, variable, default, what in [
         ("--site", "QUARFEL_SITE", "build-web/site", "the built site"),
         ("--shots", "QUARFEL_SHOTS", "build-web/shots", "where screenshots are written"),
+        ("--logs", "QUARFEL_LOGS", "build-web/logs", "where the engines and Orca leave logs"),
         (
             "--node-modules",
             "QUARFEL_NODE_MODULES",
@@ -49,6 +52,21 @@ def pytest_addoption(parser):
 def pytest_configure(config):
     config.stash[FIGURES] = []
     config.stash[SHOTS] = []
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    outcome = yield
+    report = outcome.get_result()
+    marker = item.get_closest_marker("rule")
+    # A test's own failure only: a fixture's is of the machine, not of the page.
+    if (
+        call.when == "call"
+        and report.failed
+        and marker
+        and "the rule: " not in str(report.longrepr)
+    ):
+        report.sections.append(("the rule", marker.args[0]))
 
 
 def pytest_terminal_summary(terminalreporter, config):

@@ -2,26 +2,27 @@
 key presses, one by taps on the keypad, one from disk, and offline play at an address never loaded
 before, with no console error in any.
 
-    /usr/bin/python3 -m pytest web/test_engines.py
+    /usr/bin/python3 -m pytest web/tests -m engines [--site DIR] [--node-modules DIR] [--logs DIR]
 
-The site is build-web/site and the web build's node_modules build-web/web/node_modules, or the
-folders named by QUARFEL_SITE and QUARFEL_NODE_MODULES. Needs chromium, chromium-driver,
-firefox-esr, webkit2gtk-driver, gir1.2-webkit2-4.1, python3-gi, xvfb, python3-selenium and
-python3-pytest; Node.js with puppeteer-core in the node_modules (web/package.json).
+Each engine is a parameter of the one test; what an engine needs is checked before it starts, and
+a missing package fails at once, named: chromium and chromium-driver; firefox-esr, Node.js and
+puppeteer-core in the node_modules (web/package.json); webkit2gtk-driver, gir1.2-webkit2-4.1,
+python3-gi and xvfb.
 
 Chromium runs under chromedriver and Selenium, headless. Firefox runs under puppeteer-core over
-WebDriver BiDi, through web/engines/firefox.mjs. WebKitGTK runs under WebKitWebDriver and
-Selenium on an Xvfb of the test's own, in web/engines/webkit-shell.py, which keeps its data on disk
-so that WebKit writes the console out (MiniBrowser's in-memory sessions write none of it).
-The server sends every file with `Cache-Control: no-cache`, so that offline only the page's own
-service worker can serve it.
+WebDriver BiDi, through engines/firefox.mjs. WebKitGTK runs under WebKitWebDriver and Selenium
+on an Xvfb of the test's own, in engines/webkit-shell.py, which keeps its data on disk so that
+WebKit writes the console out (MiniBrowser's in-memory sessions write none of it). The site is
+served with `Cache-Control: no-cache`, so that offline only the page's own service worker can
+serve it. Each engine's logs stay in LOGS/engines/<test>.
 """
 import json
 import os
+import pathlib
 import re
 import select
+import shutil
 import subprocess
-import time
 
 import pytest
 from selenium import webdriver
@@ -31,16 +32,28 @@ from selenium.webdriver.common.actions import interaction
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.actions.pointer_input import PointerInput
 from selenium.webdriver.common.by import By
+from selenium.webdriver.remote.remote_connection import RemoteConnection
 from selenium.webdriver.webkitgtk.service import Service as WebKitService
 
-import chromium
-import pageutil
+from web.tests.support import chromium
+from web.tests.support.packages import lacking as lacking_packages
+from web.tests.support.failure import KEYPAD, PAGE, TEXTS, WORKER, check, check_text
+from web.tests.support.site import wait
+from web.tests.support.texts import (
+    CONTINUE,
+    HARD,
+    LEVEL,
+    OPERATOR,
+    SHOWN_TIME,
+    TIME_USED,
+    header,
+    problem_text,
+    report,
+    unanswered,
+    verdict,
+)
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-BUILD = os.path.join(os.path.dirname(HERE), "build-web")
-SITE = os.environ.get("QUARFEL_SITE", os.path.join(BUILD, "site"))
-NODE_MODULES = os.environ.get("QUARFEL_NODE_MODULES", os.path.join(BUILD, "web", "node_modules"))
-
+HERE = pathlib.Path(__file__).resolve().parent
 ENTER = "\ue007"  # WebDriver's Enter key
 TIMEOUT = 20.0  # seconds for anything the page is waited for
 
@@ -50,8 +63,11 @@ GAME_OVER = "document.getElementById('over').textContent"
 FOCUSED = "document.activeElement && document.activeElement.id"
 CONTROLLED = "!!(navigator.serviceWorker && navigator.serviceWorker.controller)"
 
-# Debian's Selenium 4.8 gives WebKitGTK's options a key of the old protocol, and warns of its own.
-pytestmark = pytest.mark.filterwarnings("ignore:platform is not a w3c capability")
+pytestmark = [
+    pytest.mark.engines,
+    # Debian's Selenium 4.8 gives WebKitGTK's options a key of the old protocol, and warns of it.
+    pytest.mark.filterwarnings("ignore:platform is not a w3c capability"),
+]
 
 
 class SeleniumEngine:
@@ -101,15 +117,20 @@ class WebKit(SeleniumEngine):
         self.service = WebKitService("/usr/bin/WebKitWebDriver", log_path=str(self.log), env=env)
         self.service.start()
         options = webdriver.WebKitGTKOptions()
-        options.binary_location = os.path.join(HERE, "engines", "webkit-shell.py")
+        options.binary_location = str(HERE / "engines" / "webkit-shell.py")
         options.add_argument("--automation")
         # WebKitWebDriver matches this against the name the browser gives itself.
         options.set_capability("browserName", "quarfel-webkit-shell")
+        # Selenium waits for an answer without end unless told: a shell that never starts
+        # would hang the run.
+        RemoteConnection.set_timeout(60)
         try:
             self.driver = webdriver.Remote(self.service.service_url, options=options)
         except Exception:
             self.service.stop()
             raise
+        finally:
+            RemoteConnection.reset_timeout()
 
     def errors(self):
         # The shell's console lines: "CONSOLE <SOURCE> <LEVEL> text", after the place, if any.
@@ -124,12 +145,12 @@ class WebKit(SeleniumEngine):
 
 
 class Firefox:
-    """Firefox ESR through web/engines/firefox.mjs, a request a line."""
+    """Firefox ESR through engines/firefox.mjs, a request a line."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, node_modules):
         self.stderr = open(folder / "firefox.log", "wb")
         self.node = subprocess.Popen(
-            ["node", os.path.join(HERE, "engines", "firefox.mjs"), NODE_MODULES],
+            ["node", str(HERE / "engines" / "firefox.mjs"), node_modules],
             stdin=subprocess.PIPE,
             stdout=subprocess.PIPE,
             stderr=self.stderr,
@@ -176,6 +197,45 @@ class Firefox:
             self.stderr.close()
 
 
+def webkit_typelibs():
+    """What the WebKitGTK shell lacks of gi and its typelibs, as its own Python sees it."""
+    shell = (HERE / "engines" / "webkit-shell.py").read_text(encoding="utf-8")
+    versions = re.findall(r'gi\.require_version\("(\w+)", "([\d.]+)"\)', shell)
+    script = "import gi\n" + "".join(f"gi.require_version({n!r}, {v!r})\n" for n, v in versions)
+    done = subprocess.run(
+        ["/usr/bin/python3", "-c", script], capture_output=True, text=True, timeout=30
+    )
+    if "No module named 'gi'" in done.stderr:
+        return [("Python's gi", "apt-get install python3-gi")]
+    packages = {"WebKit2": "gir1.2-webkit2-4.1", "Gtk": "gir1.2-gtk-3.0"}
+    return [
+        (f"the typelib {name} {version}", "apt-get install " + packages.get(name, name))
+        for name, version in versions
+        if f"Namespace {name} not available" in done.stderr
+    ]
+
+
+# What each engine needs of Debian, beyond Python's Selenium and pytest.
+PACKAGES = {
+    "chromium": ["chromium", "chromium-driver"],
+    "firefox": ["firefox-esr", "nodejs"],
+    "webkit": ["webkit2gtk-driver", "gir1.2-webkit2-4.1", "python3-gi", "xvfb"],
+}
+
+
+def missing(name, node_modules):
+    """What the engine `name` needs and lacks: (what, how to get it) each."""
+    absent = [
+        (package, f"apt-get install {package}") for package in lacking_packages(PACKAGES[name])
+    ]
+    puppeteer = os.path.join(node_modules, "puppeteer-core", "package.json")
+    if name == "firefox" and not os.path.exists(puppeteer):
+        absent.append((puppeteer, "the web build's npm packages (cmake --build --preset web)"))
+    if name == "webkit" and not absent:
+        absent = webkit_typelibs()
+    return absent
+
+
 @pytest.fixture(scope="module")
 def display():
     """An Xvfb of the module's own, for WebKitGTK, which needs a display."""
@@ -198,93 +258,99 @@ def display():
 
 
 @pytest.fixture
-def server():
-    served = pageutil.Site(SITE)
-    yield served
-    served.close()
+def server(site_dir, serve):
+    return serve(site_dir)
 
 
 @pytest.fixture
-def engine(request, tmp_path):
+def engine(request, pytestconfig):
     name = request.param
+    node_modules = pytestconfig.getoption("node_modules")
+    lacking = missing(name, node_modules)
+    if lacking:
+        pytest.fail(
+            f"{name} cannot start without " + "; ".join(f"{what} ({how})" for what, how in lacking),
+            pytrace=False,
+        )
+    logs = pathlib.Path(pytestconfig.getoption("logs")).resolve() / "engines"
+    folder = logs / re.sub(r"[^\w.-]+", "-", request.node.name)
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
     if name == "chromium":
-        browser = Chromium(tmp_path)
+        browser = Chromium(folder)
     elif name == "firefox":
-        browser = Firefox(tmp_path)
+        browser = Firefox(folder, node_modules)
     else:
-        browser = WebKit(tmp_path, request.getfixturevalue("display"))
+        browser = WebKit(folder, request.getfixturevalue("display"))
     yield browser
     browser.quit()
 
 
-def wait_for(engine, script, test, what, timeout=TIMEOUT):
+def wait_for(engine, script, test, what, expected=None, rule=PAGE):
     """The value of `script` in the page once `test` holds for it."""
-    end = time.monotonic() + timeout
-    while True:
+
+    def poll():
         value = engine.run(script)
-        if test(value):
-            return value
-        if time.monotonic() > end:
-            raise AssertionError(f"waited {timeout:.0f} s for {what}; the page has {value!r}")
-        time.sleep(0.05)
+        return test(value) and value, value, False
+
+    return wait(poll, what, expected, rule, TIMEOUT, interval=0.05)
 
 
-def wait_output(engine, pattern, what, verdicts=0):
-    """The output once it ends with `pattern` (a regular expression) after `verdicts` verdicts,
-    and the match."""
-    tail = re.compile(f"(?:{pattern})\\Z")
-    text = wait_for(
+def wait_output(engine, test, what, expected, verdicts=0):
+    """The output once `test` holds for it after `verdicts` verdicts."""
+    return wait_for(
         engine,
         OUTPUT,
-        lambda text: text is not None
-        and tail.search(text)
-        and text.count("Time used = ") == verdicts,
+        lambda text: text is not None and text.count(TIME_USED) == verdicts and test(text),
         what,
+        expected,
+        TEXTS,
     )
-    return text, tail.search(text)
-
-
-# The problem waiting at the end of the output, either layout: x, the operator, y.
-PROBLEM = {"h": r"(\d+)([+-])(\d+)=", "v": r" *(\d+)\n([+-]) +(\d+)\n-{25}\n="}
 
 
 def taps(engine, *keys):
     """The keys as taps on the keypad's buttons, a character at a time."""
     for key in keys:
         for name in ["Enter"] if key == ENTER else key:
-            engine.tap(f"#keypad [data-key='{name}']")
+            selector = f"#keypad [data-key='{name}']"
+            shown = engine.run(f"!!document.querySelector({json.dumps(selector)})?.offsetParent")
+            check(shown, True, f"a key {name!r} on the keypad", KEYPAD)
+            engine.tap(selector)
 
 
 def play(engine, disp, number, rights, send=lambda engine, *keys: engine.keys(*keys)):
     """Setup by Enter alone, a round answered right or wrong by `rights`, then n, each line sent
     by `send`; checks the output, to the byte, but for the answer times that it shows."""
-    wait_output(engine, re.escape(pageutil.LEVEL), "the level question")
-    focused = engine.run(FOCUSED)
-    assert focused == "answer", f"the focus is on {focused!r}, not the answer field"
+    ends = lambda end: lambda text: text.endswith(end)  # noqa: E731
+    wait_output(engine, ends(LEVEL), "the level question", LEVEL)
+    check(engine.run(FOCUSED), "answer", "the focus at the start", PAGE)
     expected = ""
-    for question in (pageutil.LEVEL, pageutil.OPERATOR, pageutil.HARD):
-        wait_output(engine, re.escape(question), repr(question))
+    for question in (LEVEL, OPERATOR, HARD):
+        wait_output(engine, ends(question), "the setup", expected + question)
         send(engine, ENTER)
         expected += question + "\n"
-    expected += pageutil.header(1, "+", 1, disp, number)
+    expected += header(1, "+", 1, disp, number)
     for index, right in enumerate(rights):
-        _, problem = wait_output(engine, PROBLEM[disp], f"problem {index + 1}", index)
-        x, op, y = int(problem[1]), problem[2], int(problem[3])
+        text = wait_output(
+            engine, unanswered, f"problem {index + 1}", "a problem (texts.unanswered)", index
+        )
+        problem = unanswered(text)
+        x, op, y = int(problem["x"]), problem["operator"], int(problem["y"])
         result = x + y if op == "+" else x - y
         answer = result if right else result + 1
         send(engine, str(answer), ENTER)
         # The time is the one thing the page may choose: it is read back from the output.
-        expected += f"{pageutil.problem_text(disp, x, op, y)}{answer}\n"
-        expected += pageutil.verdict("{}", right, result)
-    wait_output(engine, re.escape(pageutil.CONTINUE), "the continue prompt", len(rights))
+        expected += f"{problem_text(disp, x, op, y)}{answer}\n"
+        expected += verdict("{}", right, result)
+    wait_output(engine, ends(CONTINUE), "the continue prompt", CONTINUE, len(rights))
     send(engine, "n", ENTER)
-    wait_for(engine, GAME_OVER, lambda text: text == "Game over.", "Game over.")
+    wait_for(engine, GAME_OVER, lambda text: text == "Game over.", "the end", "Game over.")
     correct = sum(rights)
-    expected += pageutil.report(correct, len(rights) - correct, len(rights)) + "n\n\n"
+    expected += report(correct, len(rights) - correct, len(rights)) + "n\n\n"
     text = engine.run(OUTPUT)
-    times = re.findall(r"Time used = (\d+\.\d\d)\t", text)
-    assert len(times) == len(rights), f"answer times {times} in {text!r}"
-    assert text == expected.format(*times)
+    times = re.findall(SHOWN_TIME, text)
+    check(len(times), len(rights), "the answer times shown", TEXTS)
+    check_text(text, expected.format(*times), "the game's output", TEXTS)
 
 
 def keys(engine, server):
@@ -309,12 +375,11 @@ def offline(engine, server):
     """Once the service worker controls the page, the site plays with its server gone, at an
     address not loaded before."""
     engine.goto(server.url + "?numb=2")
-    wait_output(engine, re.escape(pageutil.LEVEL), "the level question")
-    wait_for(engine, CONTROLLED, bool, "the service worker to control the page")
+    wait_output(engine, lambda text: text.endswith(LEVEL), "the level question", LEVEL)
+    wait_for(engine, CONTROLLED, bool, "the service worker to control the page", True, WORKER)
     server.close()
     engine.goto(server.url + "?numb=1&disp=v")
-    search = engine.run("location.search")
-    assert search == "?numb=1&disp=v", f"offline, the page is at {search!r}"
+    check(engine.run("location.search"), "?numb=1&disp=v", "offline, the page's query", WORKER)
     play(engine, "v", 1, [True])
 
 
@@ -326,14 +391,13 @@ def test_engine(engine, server, scenario):
     failure = None
     try:
         scenario(engine, server)
-    except Exception as error:  # the console is read all the same: it often says why
-        failure = error
+    except (Exception, pytest.fail.Exception) as error:  # the console is read all the same
+        failure = error if isinstance(error, pytest.fail.Exception) else repr(error)
     errors = engine.errors()
     if failure or errors:
         pytest.fail(
             "\n".join(
-                ([f"{type(failure).__name__}: {failure}"] if failure else [])
-                + [f"console error: {error}" for error in errors]
+                ([str(failure)] if failure else []) + [f"console error: {e}" for e in errors]
             ),
             pytrace=False,
         )

@@ -17,21 +17,30 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from web.tests.support.page import Page, emulate, page_width
+from web.tests.support.failure import KEYPAD, LINE, PAGE, SPOKEN, STYLE, TEXTS, WORKER, check
+from web.tests.support.page import Page, emulate, game_keys, page_width
+from web.tests.support.site import wait
 from web.tests.support.texts import (
     CONTINUE,
     HARD,
     LEVEL,
     OPERATOR,
+    SHOWN_TIME,
     USAGE,
     header,
+    pattern,
     problem_text,
     report,
+    unanswered,
     verdict,
 )
 
 # Bytes of index.html and sw.js together: 100 KB for the game, 15 KB for Where your time goes.
 BUDGET = 100_000 + 15_000
+# Where the rules of the glyph, the motion and the budget are.
+GLYPH = "web/site/style.css (@font-face) and cmake/web.cmake (the glyph's font)"
+MOTION = "web/site/screen.js and web/site/style.css"
+BUDGET_RULE = "cmake/web.cmake and cmake/site.cmake (what the site is made of)"
 
 
 def note_gaps(figure, what, gaps):
@@ -52,14 +61,15 @@ def visible(browser, element_id):
 
 
 def keypad_keys(browser):
-    """The keypad's keys on show: [key, left, top, right, bottom] each."""
-    return browser.execute_script(
-        """
-      return Array.from(document.querySelectorAll('#keypad button'))
-        .filter((key) => key.getClientRects().length)
-        .map((key) => { const box = key.getBoundingClientRect();
-                        return [key.dataset.key, box.left, box.top, box.right, box.bottom]; });"""
-    )
+    """The keypad's keys for playing, as the page has them, every one shown: [key, left, top,
+    right, bottom] each."""
+    keys = game_keys(browser)
+    check([key["key"] for key in keys if not key["shown"]], [], "keys of the keypad hidden", KEYPAD)
+    return [[key["key"], *key["box"]] for key in keys]
+
+
+def off_screen(keys, width, height):
+    return [key for key in keys if key[1] < 0 or key[2] < 0 or key[3] > width or key[4] > height]
 
 
 def ax_node(browser, selector):
@@ -101,6 +111,7 @@ def ax_text(browser, selector):
     )
 
 
+@pytest.mark.rule(TEXTS)
 def test_whole_game(browser, site, shot, figure):
     """Setup with one bad answer and defaults, two rounds of five with the adaptation between,
     n, then a new game from the focused New game button, on a 1280x800 screen; the output is the
@@ -113,7 +124,9 @@ def test_whole_game(browser, site, shot, figure):
     page.wait_for(lambda text, problems: text == f"{LEVEL}0\n{LEVEL}", "the level again")
     expected = f"{LEVEL}0\n" + page.setup(operator="-") + header(1, "-", 1, "h", 5)
     text = page.wait_for(lambda now, problems: problems == 1 and now, "problem 1")
-    page.expect(text.startswith(expected), "the setup")
+    page.expect(
+        text.startswith(expected), "the setup", expected=expected, shown=text[: len(expected)]
+    )
     # (wait in seconds, answer right, typed with Backspace edits)
     plan = [
         (0.2, True, False),
@@ -157,6 +170,7 @@ def test_whole_game(browser, site, shot, figure):
     assert shown == ["how"], f"shown on a desktop screen: {shown}"
 
 
+@pytest.mark.rule(LINE)
 def test_end_of_input(browser, site):
     """Ctrl+D after typed digits sends them without a line end, and again on the empty rest of
     the line ends input: the number typed counts, and the game runs out at once."""
@@ -170,7 +184,7 @@ def test_end_of_input(browser, site):
     # As on a terminal, Ctrl+D moves to no new line, so the verdict follows the answer; the
     # answer stays 7 for the problems after the end of input.
     text = page.text()
-    problems = re.findall(r" *(\d+)\n([+-]) +(\d+)\n-{25}\n=7?Time used = (\d+\.\d\d)\t", text)
+    problems = re.findall(pattern("vertical") + "7?" + SHOWN_TIME, text)
     page.expect(len(problems) == 3, f"{len(problems)} problems")
     correct = 0
     for index, (x, op, y, seconds) in enumerate(problems):
@@ -184,6 +198,7 @@ def test_end_of_input(browser, site):
     page.expect_text(expected + report(correct, 3 - correct, 3) + "\n", "the game")
 
 
+@pytest.mark.rule(LINE)
 def test_interrupt(browser, site):
     """Ctrl+C stops the game, as it stops the program on a terminal."""
     page = Page(browser, site.url)
@@ -194,6 +209,7 @@ def test_interrupt(browser, site):
     page.expect_text(LEVEL + "12^C\n", "the game stopped")
 
 
+@pytest.mark.rule(PAGE)
 def test_wrong_option(browser, site):
     """A wrong option in the address gives the usage text; the page names the option, and its
     focused action plays without options."""
@@ -211,6 +227,7 @@ def test_wrong_option(browser, site):
     assert browser.execute_script("return location.search") == "", "options left in the address"
 
 
+@pytest.mark.rule(PAGE)
 def test_hostile_address(browser, site, site_dir):
     """Address text is shown as text: markup in an option adds nothing to the page."""
     hostile = "<img src=x onerror=alert(1)>"
@@ -231,6 +248,7 @@ def test_hostile_address(browser, site, site_dir):
     assert found == [0, scripts, 0], f"images, scripts and elements in the named option: {found}"
 
 
+@pytest.mark.rule(PAGE)
 def test_game_from_disk(browser, site):
     """The site is one file that plays when opened straight from disk, without a server, and
     promises no offline play there."""
@@ -240,6 +258,7 @@ def test_game_from_disk(browser, site):
     assert not visible(browser, "offline"), "the offline sentence shows on a page from disk"
 
 
+@pytest.mark.rule(LINE)
 def test_keys_and_tab(browser, site, figure):
     """Keys reach the game and Tab does not: Tab and Shift+Tab leave the answer field, every
     control shows its focus, a digit composed as Android's keyboards do arrives once, and the
@@ -294,6 +313,7 @@ def test_keys_and_tab(browser, site, figure):
     page.wait_for(lambda text, problems: text == f"{LEVEL}15\n{OPERATOR}", "the operator")
 
 
+@pytest.mark.rule(LINE)
 def test_type_ahead_and_paste(browser, site):
     """Keys typed while the program is busy are kept and sent in order; a paste of several
     lines sends each whole line, and leaves the last part in the field, before the text after
@@ -330,6 +350,7 @@ def test_type_ahead_and_paste(browser, site):
     page.wait_for(lambda text, problems: header(1, "+", 39, "h", 1) in text, "the round")
 
 
+@pytest.mark.rule(SPOKEN)
 def test_answer_field(browser, site):
     """The answer field is named for what it takes, its value is what was typed, and its
     description is the question waiting, in words."""
@@ -345,7 +366,8 @@ def test_answer_field(browser, site):
         page.ends_with(question)
         page.type(Keys.ENTER)
     text = page.wait_for(lambda now, problems: problems == 1 and now, "problem 1")
-    x, y = re.search(r"(\d+)\+(\d+)=\Z", text).groups()
+    problem = unanswered(text)
+    x, y = problem["x"], problem["y"]
     page.type("12")
     field = ax_node(browser, "#answer")
     assert (
@@ -359,6 +381,7 @@ def test_answer_field(browser, site):
     assert re.search(rf"\b{x} plus {y} equals\.?$", description), f"described as {description!r}"
 
 
+@pytest.mark.rule(SPOKEN)
 def test_screen_reader(browser, site, axe, figure):
     """What a screen reader gets over one round: one live-region node per piece of output, in
     words with every operator and each time one number, each problem first and each verdict
@@ -398,7 +421,7 @@ def test_screen_reader(browser, site, axe, figure):
 
     result = second.x + second.y
     # (what, the piece's pattern)
-    for index, (what, pattern) in enumerate(
+    for index, (what, said_so) in enumerate(
         [
             ("the level question", r"level\b.*\b18\b"),
             ("the operator question with both choices", r"operator\b.*\bplus\b.*\bminus\b"),
@@ -416,7 +439,7 @@ def test_screen_reader(browser, site, axe, figure):
             ),
         ]
     ):
-        assert re.search(pattern, spoken[index]), f"node {index + 1}, {what}: {spoken[index]!r}"
+        assert re.search(said_so, spoken[index]), f"node {index + 1}, {what}: {spoken[index]!r}"
     for piece in spoken:
         assert not re.search(r"[-+=()\[\]\t\uff1f]|\d \.\d", piece) and "" not in piece.split(
             "\n"
@@ -430,6 +453,7 @@ def test_screen_reader(browser, site, axe, figure):
     assert last == "Game over.", f"the live region's last words: {last!r}"
 
 
+@pytest.mark.rule(STYLE)
 def test_phone(browser, site, phone, shot, axe, figure):
     """A 360x740 touch phone: the keypad on screen with the line being typed, and a game at
     level 18 by taps, a right answer, a wrong one after Backspace, then n and the keypad's New
@@ -444,10 +468,10 @@ def test_phone(browser, site, phone, shot, axe, figure):
                inputmode: document.getElementById('answer').getAttribute('inputmode'),
                font: parseFloat(getComputedStyle(document.getElementById('output')).fontSize) };"""
     )
+    check(layout["keypad"], True, "the keypad shows on a phone", KEYPAD)
     keys = keypad_keys(browser)
-    assert layout["keypad"] and len(keys) == 16, f"the keypad on a phone: {layout}, {keys}"
     small = [k for k in keys if k[3] - k[1] < 44 or k[4] - k[2] < 44 or k[2] < 0 or k[4] > 740]
-    assert not small, f"keys under 44x44 px or off the screen: {small}"
+    check(small, [], "keys under 44x44 px or off the screen", STYLE)
     assert layout["inputmode"] == "none", "the system keyboard would come up too"
     assert layout["font"] >= 14, f"text of {layout['font']} px"
     assert page_width(browser) <= 360, f"the page is {page_width(browser)} px wide"
@@ -513,6 +537,40 @@ def test_phone(browser, site, phone, shot, axe, figure):
     assert page_width(browser) <= 320, f"at 320 px the page reaches {page_width(browser)} px"
 
 
+@pytest.mark.rule(KEYPAD)
+def test_every_key(browser, site, phone):
+    """Each key of the keypad, as the page has them, tapped once on a phone: a key of a
+    character puts it in the line at the caret, Backspace takes one back, Enter sends the line,
+    and New game, once the game is over, starts the next."""
+    phone(360, 740)
+    page = Page(browser, site.url + "?numb=1")
+    page.ends_with(LEVEL)
+    field = "return document.getElementById('answer').value"
+    names = [key["key"] for key in game_keys(browser)]
+    special = ["Backspace", "Enter"]
+    check([name for name in special if name not in names], [], "keys missing", KEYPAD)
+    typed = ""
+    for name in names:
+        if name in special:
+            continue
+        page.touch(f"#keypad [data-key='{name}']")
+        typed += name
+        check(browser.execute_script(field), typed, f"the line after a tap on {name!r}", LINE)
+    while typed:
+        page.touch("#keypad [data-key='Backspace']")
+        typed = typed[:-1]
+        check(browser.execute_script(field), typed, "the line after a tap on Backspace", LINE)
+    expected = page.setup("2", by=page.tap) + header(2, "+", 1, "h", 1)
+    page.answer(0, 0.05, True, by=page.tap)
+    page.ends_with(CONTINUE)
+    page.tap("n", Keys.ENTER)
+    page.until("return document.getElementById('over').textContent", "the end of the game")
+    page.expect(page.text().startswith(expected), "the game by taps", expected=expected)
+    page.touch("#keypad [data-key='new']")
+    page.wait_for(lambda text, problems: text == LEVEL, "a new game", LEVEL, rule=KEYPAD)
+
+
+@pytest.mark.rule(STYLE)
 @pytest.mark.parametrize("default_font_size", [24])
 def test_large_font(browser, site, phone, shot):
     """A reader's 24 px default font on a 320x640 phone: nothing scrolls sideways, every key of
@@ -521,9 +579,7 @@ def test_large_font(browser, site, phone, shot):
     page = Page(browser, site.url + "?numb=2")
     page.ends_with(LEVEL)
     assert page_width(browser) <= 320, f"the page reaches {page_width(browser)} px"
-    keys = keypad_keys(browser)
-    off = [key for key in keys if key[1] < 0 or key[2] < 0 or key[3] > 320 or key[4] > 640]
-    assert len(keys) == 16 and off == [], f"keys off the screen: {off}"
+    check(off_screen(keypad_keys(browser), 320, 640), [], "keys off the screen", STYLE)
     page.setup("18", by=page.tap)
     page.answer(0, 0.1, True, by=page.tap)
     page.wait_for(lambda text, problems: problems == 2, "problem 2")
@@ -532,6 +588,7 @@ def test_large_font(browser, site, phone, shot):
     assert page_width(browser) <= 320, f"the page reaches {page_width(browser)} px"
 
 
+@pytest.mark.rule(STYLE)
 def test_text_sizes(browser, browsers, fonts, site, figure):
     """The game's text is at least 14 px on a 360 px phone, and larger with a 24 px default
     font."""
@@ -558,8 +615,10 @@ def test_text_sizes(browser, browsers, fonts, site, figure):
     assert phone_size >= 14 and larger_size > phone_size
 
 
+@pytest.mark.rule(STYLE)
 def test_landscape(browser, site, phone, shot):
-    """A phone held sideways, 740x360: a 4x4 number pad beside the text, all on screen."""
+    """A phone held sideways, 740x360: the keypad's keys in the page's grid beside the text, all
+    on screen."""
     phone(740, 360)
     page = Page(browser, site.url + "?numb=3")
     page.ends_with(LEVEL)
@@ -571,18 +630,20 @@ def test_landscape(browser, site, phone, shot):
                screen: box(document.getElementById('screen')) };"""
     )
     keys = keypad_keys(browser)
-    columns = {round(key[1]) for key in keys}
-    rows = {round(key[2]) for key in keys}
-    assert (
-        len(keys) == 16 and len(columns) == 4 and len(rows) == 4
-    ), f"the keypad's keys in {len(columns)} columns and {len(rows)} rows"
+    wide = game_keys(browser)[0]["columns"]
+    shape = (len({round(key[1]) for key in keys}), len({round(key[2]) for key in keys}))
+    check(
+        shape,
+        (wide, -(-len(keys) // wide)),
+        f"the {len(keys)} keys' columns and rows, in the keypad's grid of {wide} columns",
+        STYLE,
+    )
     keypad, screen = layout["keypad"], layout["screen"]
     beside = keypad[0] >= screen[2] or keypad[2] <= screen[0]
     assert (
         beside and keypad[1] < screen[3] and screen[1] < keypad[3]
     ), f"the keypad {keypad} is not beside the text {screen}"
-    off = [key for key in keys if key[1] < 0 or key[2] < 0 or key[3] > 740 or key[4] > 360]
-    assert not off, f"keys off the screen: {off}"
+    check(off_screen(keys, 740, 360), [], "keys off the screen", STYLE)
     assert page_width(browser) <= 740
     page.setup(by=page.tap)
     page.answer(0, 0.1, True, by=page.tap)
@@ -590,6 +651,7 @@ def test_landscape(browser, site, phone, shot):
     shot("landscape-740x360", "a phone held sideways, 740x360, mid-round")
 
 
+@pytest.mark.rule(STYLE)
 @pytest.mark.parametrize("width, default_font_size", [(360, 16), (320, 24)])
 def test_how_to_play(browser, site, phone, width):
     """How to play is reached from a phone's first screen and never widens the page."""
@@ -624,6 +686,7 @@ def test_how_to_play(browser, site, phone, width):
     ), f"How to play reaches {page_width(browser)} px: {wide}"
 
 
+@pytest.mark.rule(GLYPH)
 def test_glyph(browser, site):
     """The full-width question mark is drawn, at most two cells wide, with every installed font
     that has it hidden from the browser: so by the page's own font."""
@@ -658,6 +721,7 @@ def test_glyph(browser, site):
     assert cell < wide <= 2 * cell, f"U+FF1F is {wide:.1f} px wide for cells of {cell:.1f} px"
 
 
+@pytest.mark.rule(MOTION)
 def test_motion(browser, site):
     """No endless motion: with reduced motion the idle game does not change; otherwise the
     caret blinks and then rests a few seconds after the last output."""
@@ -683,18 +747,20 @@ def test_motion(browser, site):
     assert len(set(pictures())) == 1, "the caret still blinks at rest"
 
 
+@pytest.mark.rule(WORKER)
 def test_installable(browser, site):
     """Chromium finds the served page installable, and the page says it plays offline."""
     Page(browser, site.url).ends_with(LEVEL)
-    errors = None
-    end = time.monotonic() + 10
-    while errors != [] and time.monotonic() < end:
+
+    def poll():
         errors = browser.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
-        time.sleep(0.2)
-    assert not errors, f"installability errors: {errors}"
+        return errors == [], errors, False
+
+    wait(poll, "Chromium's installability errors", [], WORKER, interval=0.2)
     assert visible(browser, "offline"), "the offline sentence is hidden on the served page"
 
 
+@pytest.mark.rule(WORKER)
 def test_offline(browser, site_dir, serve, tmp_path):
     """Once visited, the site plays with its server gone, at an address not visited before; a
     new version of the site, once visited, replaces the copy kept for offline play."""
@@ -722,13 +788,14 @@ def test_offline(browser, site_dir, serve, tmp_path):
     )
     page = Page(browser, served.url + "?numb=4")
     page.ends_with(LEVEL)
-    end = time.monotonic() + 10
-    while True:
+    check(len(first), 1, f"the caches kept after one version: {first}", WORKER)
+    replaced = [first[0].replace("-", "-new-", 1)]
+
+    def poll():
         now = browser.execute_async_script(caches)
-        if len(first) == 1 and len(now) == 1 and now[0] == first[0].replace("-", "-new-", 1):
-            break
-        assert time.monotonic() < end, f"the caches were {first}, and after a new version {now}"
-        time.sleep(0.1)
+        return now == replaced, now, False
+
+    wait(poll, "the caches after a new version", replaced, WORKER, interval=0.1)
     served.close()
     page = Page(browser, served.url + "?disp=v&numb=1")
     assert browser.title == "quarfel, new", f"offline, the page is {browser.title!r}"
@@ -736,6 +803,7 @@ def test_offline(browser, site_dir, serve, tmp_path):
     page.answer(0, 0.1, True)
 
 
+@pytest.mark.rule(BUDGET_RULE)
 def test_budget(site_dir, figure):
     """The site, index.html and sw.js, is at most 150,000 bytes."""
     sizes = {}

@@ -9,7 +9,9 @@ desktop's, and Tab through its buttons."""
 import datetime
 import json
 import os
+import pathlib
 import re
+import shutil
 import time
 
 import pytest
@@ -17,12 +19,28 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
+from web.tests.support.failure import PROGRESS, TEXTS, check
 from web.tests.support.page import PROBE, Page, emulate
-from web.tests.support.texts import CONTINUE, LEVEL
+from web.tests.support.site import wait
+from web.tests.support.texts import (
+    CONTINUE,
+    HARD,
+    LEVEL,
+    REPORT_HEAD,
+    TEXTS as PROGRAM_TEXTS,
+    header,
+    pattern,
+    report,
+    verdict,
+)
 
+pytestmark = pytest.mark.rule(PROGRESS)
+
+SOURCE = pathlib.Path(__file__).resolve().parents[1] / "site"
 KEY = "quarfel-progress"
 ASIDE = "quarfel-progress-unread"
-HEADER = re.compile(r"Level=(\d+),Operator=([+-]),Hard=(\d+),Disaplay=[hv],Number=(\d+)")
+HEADER = re.compile(pattern("header"))
+REPORT = re.compile(re.escape(REPORT_HEAD) + pattern("counts") + r"\n\n" + pattern("score") + r"\n")
 CSV_HEADER = "when,digits,operator,hard,problems,right,wrong,overtime,mark"
 # (wait in seconds, answer right, typed with Backspace edits) for rounds of two problems
 HALF = [(0.05, True, False), (0.05, False, False)]
@@ -100,20 +118,19 @@ def round_on_screen(page):
     """The figures of the last round on screen: its header and its report."""
     # The prompt ends the output, or the line end the program writes as it ends after it.
     text = page.wait_for(
-        lambda now, problems: CONTINUE in now[-len(CONTINUE) - 1 :] and now, "the report"
+        lambda now, problems: CONTINUE in now[-len(CONTINUE) - 1 :] and now,
+        "the report",
+        CONTINUE,
     )
-    header = list(HEADER.finditer(text))[-1]
-    counts = re.search(
-        r"right\twrong\tovertime \n-{33} \n(\d+)\t(\d+)\t(\d+) \n\n" r"score=(\d+)\t\w+\n",
-        text[header.end() :],
-    )
-    page.expect(counts, "a report")
+    headers = list(HEADER.finditer(text))
+    page.expect(headers, "a round's header", expected=PROGRAM_TEXTS["header"], rule=TEXTS)
+    counts = REPORT.search(text, headers[-1].end())
+    page.expect(counts, "the round's report", expected=REPORT.pattern, rule=TEXTS)
+    found = headers[-1].groupdict() | counts.groupdict()
     return (
-        int(header[1]),
-        header[2],
-        int(header[3]),
-        int(header[4]),
-        *(int(n) for n in counts.groups()),
+        int(found["level"]),
+        found["operator"],
+        *(int(found[name]) for name in ("hard", "number", "right", "wrong", "overtime", "mark")),
     )
 
 
@@ -126,20 +143,23 @@ def check_rows(page, expected, since, what):
     """The table holds `expected` figures, top first, played since `since` (ms)."""
     rows = table(page)
     page.expect(
-        figures(rows) == expected, f"{what}: the table holds {figures(rows)}, " f"not {expected}"
+        figures(rows) == expected,
+        f"{what}: the table",
+        expected=expected,
+        shown=figures(rows),
+        rule=PROGRESS,
     )
     now = time.time() * 1000
     page.expect(
         all(since - 1000 <= row[0] <= now + 1000 for row in rows),
-        f"{what}: times {[row[0] for row in rows]} not between {since} and {now}",
+        f"{what}: the rounds' times (ms)",
+        expected=f"from {since:.0f} to {now:.0f}",
+        shown=[row[0] for row in rows],
+        rule=PROGRESS,
     )
     points = chart_points(page)
-    page.expect(
-        points["mark"] == len(rows)
-        and points["level"] == len(rows)
-        and points["lines"] == (2 if len(rows) >= 10 else 0),
-        f"{what}: the chart has {points} for {len(rows)} rounds",
-    )
+    wanted = {"mark": len(rows), "level": len(rows), "lines": 2 if len(rows) >= 10 else 0}
+    page.expect(points == wanted, f"{what}: the chart", wanted, points, PROGRESS)
 
 
 def test_rounds_kept(browser, site, figure):
@@ -150,7 +170,14 @@ def test_rounds_kept(browser, site, figure):
         f"navigation to the end of DOMContentLoaded with no rounds stored: "
         f"{loaded(browser):.3f} s"
     )
-    page.expect(text(page, "progress-summary").startswith("No rounds yet"), "the empty section")
+    summary = text(page, "progress-summary")
+    page.expect(
+        summary.startswith("No rounds yet"),
+        "the empty section",
+        "No rounds yet...",
+        summary,
+        PROGRESS,
+    )
     page.setup()
     first = play(page, 0, HALF)
     page.type("y", Keys.ENTER)
@@ -160,15 +187,15 @@ def test_rounds_kept(browser, site, figure):
     check_rows(page, [second, first], since, "after two rounds")
     page.expect(
         first[:4] == (1, "+", 1, 2) and second[:4] == (1, "+", 2, 2),
-        f"the headers read {first[:4]} and {second[:4]}",
+        "the rounds' headers",
+        [(1, "+", 1, 2), (1, "+", 2, 2)],
+        [first[:4], second[:4]],
     )
     page = Page(browser, site.url + "?numb=2")
     check_rows(page, [second, first], since, "after a reload")
     summary = text(page, "progress-summary")
-    page.expect(
-        re.fullmatch(r"2 rounds since .+\. Best mark 100\. Highest level 1\.", summary),
-        f"summary {summary!r}",
-    )
+    wanted = r"2 rounds since .+\. Best mark 100\. Highest level 1\."
+    page.expect(re.fullmatch(wanted, summary), "the summary", wanted, summary, PROGRESS)
     page.setup()
     third = play(page, 0, ALL)
     check_rows(page, [third, second, first], since, "after one more round")
@@ -219,6 +246,72 @@ def test_unfinished_rounds(browser, site, answers, stop, rows):
     assert len(table(page)) == rows, "after a reload"
 
 
+SPLIT_HEADER = HARD + header(3, "-", 7, "v", 2)
+SPLIT_REPORT = verdict("0.52", False, -3) + report(1, 1, 2) + "\n"
+SPLIT_ROW = (3, "-", 7, 2, 1, 1, 0, 50)
+
+
+# (the program's output, null where the game ends, chunk size or 0 for one chunk, rows expected)
+@pytest.mark.parametrize(
+    "output, size, rows",
+    [
+        ([SPLIT_HEADER + SPLIT_REPORT], 0, [SPLIT_ROW]),
+        ([SPLIT_HEADER + SPLIT_REPORT], 1, [SPLIT_ROW]),
+        ([SPLIT_HEADER + SPLIT_REPORT], 7, [SPLIT_ROW]),
+        ([(SPLIT_HEADER + SPLIT_REPORT).replace("\n", "\r\n")], 3, [SPLIT_ROW]),
+        (["7" * 1000000 + SPLIT_HEADER + SPLIT_REPORT], 0, [SPLIT_ROW]),
+        ([SPLIT_REPORT], 0, []),
+        ([SPLIT_HEADER, None, SPLIT_REPORT], 0, []),
+        ([SPLIT_HEADER + SPLIT_REPORT.replace("1\t1\t0", "1\t2\t0")], 0, []),
+        ([SPLIT_HEADER + SPLIT_REPORT.replace(" \n\nscore", " \nscore")], 0, []),
+    ],
+    ids=[
+        "one-chunk",
+        "one-at-a-time",
+        "seven-at-a-time",
+        "crlf",
+        "long-line-before",
+        "no-header",
+        "ended-before-the-report",
+        "counts-that-do-not-add-up",
+        "no-empty-line-before-score",
+    ],
+)
+def test_split_output(browser, serve, tmp_path, output, size, rows):
+    """The program's output is read whatever its chunks, and only a whole round with its
+    header counts. The section's own modules run from the page's source, web/site/, in a page
+    of the section alone, as the built page keeps them out of reach."""
+    shutil.copytree(SOURCE, tmp_path / "site")
+    template = (SOURCE / "index.html").read_text(encoding="utf-8")
+    section = re.search(r'<section id="progress".*?</section>', template, re.S)[0]
+    (tmp_path / "site" / "index.html").write_text(
+        f'<!DOCTYPE html>\n<link rel="icon" href="data:,">\n<body>{section}</body>\n'
+    )
+    browser.get(serve(str(tmp_path / "site")).url)
+    failed = browser.execute_async_script(
+        """
+      const [output, size, done] = arguments;
+      import('./progress/progress.js').then(({ startProgress }) => {
+        localStorage.clear();
+        const progress = startProgress();
+        progress.gameStarted();
+        for (const piece of output) {
+          if (piece === null) progress.gameEnded();
+          else for (const chunk of size ? piece.match(new RegExp(`[^]{1,${size}}`, 'g')) : [piece])
+            progress.output(chunk);
+        }
+        progress.gameEnded();
+        done(null);
+      }, (error) => done(String(error)));""",
+        output,
+        size,
+    )
+    assert failed is None, f"the section's modules did not load: {failed}"
+    kept = browser.execute_script(f"return localStorage.getItem('{KEY}')")
+    found = [tuple(r[1:]) for r in json.loads(kept)["rounds"]] if kept else []
+    check(found, rows, "the rounds kept", PROGRESS)
+
+
 def test_two_tabs(browser, site):
     """Rounds finished in two tabs of the page are all kept, and each tab shows the other's."""
     page = open_page(browser, site.url + "?numb=1")
@@ -230,7 +323,12 @@ def test_two_tabs(browser, site):
     other.answer(0, 0.05, True)
     theirs = round_on_screen(other)
     browser.switch_to.window(first)
-    page.wait_for(lambda text, problems: len(table(page)) == 1, "the other tab's round")
+    page.wait_for(
+        lambda text, problems: len(table(page)) == 1,
+        "the other tab's round",
+        rule=PROGRESS,
+        by_output=False,
+    )
     page.setup()
     page.answer(0, 0.05, False)
     mine = round_on_screen(page)
@@ -372,10 +470,13 @@ def test_csv(browser, site, tmp_path):
     )
     browser.find_element(By.ID, "progress-csv").click()
     path = tmp_path / "quarfel-progress.csv"
-    end = time.monotonic() + 10
-    while not path.exists():
-        assert time.monotonic() < end, f"no download; the folder holds {os.listdir(tmp_path)}"
-        time.sleep(0.05)
+    wait(
+        lambda: (path.exists(), os.listdir(tmp_path), False),
+        "the download",
+        [path.name],
+        PROGRESS,
+        interval=0.05,
+    )
     data = path.read_bytes()
     lines = [CSV_HEADER]
     for row in table(page):

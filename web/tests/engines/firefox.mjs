@@ -1,8 +1,8 @@
-// Firefox ESR for web/test_engines.py, driven by puppeteer-core over WebDriver BiDi (Debian has no
-// geckodriver): one JSON request a line on standard input, one JSON answer a line on standard
-// output, so that the test plays the same scenario in every engine.
+// Firefox ESR for web/tests/test_engines.py, driven by puppeteer-core over WebDriver BiDi (Debian
+// has no geckodriver): one JSON request a line on standard input, one JSON answer a line on
+// standard output, so that the test plays the same scenario in every engine.
 //
-//   node web/engines/firefox.mjs NODE_MODULES_DIR
+//   node web/tests/engines/firefox.mjs NODE_MODULES_DIR
 //
 // Requests: {"op": "goto", "url": U}, {"op": "run", "script": JS expression, its value answered},
 // {"op": "keys", "keys": [text, ...]} (U+E007 is Enter, as in WebDriver), {"op": "tap", "selector":

@@ -1,19 +1,16 @@
-#!/usr/bin/python3
 """Checks what reached the synthesiser over the round drive.py played, against the page's own
 transcript: each line once, to its end, with a pause before the next, in the page's order; every
 problem with its operator; the operator question with both choices; each time as one decimal
-number; the end of the game. Prints what the synthesiser received, quoted, then one line a
-check; exit status 1 if any fails.
+number; the end of the game. Gives what the synthesiser received, quoted, then one line a
+check, to `say`, and the checks that failed; test_orca.py runs it after the round.
 
-    /usr/bin/python3 web/tests/orca/check.py OUT_DIR"""
+    /usr/bin/python3 -m web.tests.orca.check OUT_DIR"""
 import html
 import json
 import os
 import re
 import sys
 import unicodedata
-
-OUT = sys.argv[1]
 
 
 def plain(ssml):
@@ -50,28 +47,28 @@ def utterances(log):
     return said
 
 
-def main():
-    with open(os.path.join(OUT, "page.json")) as f:
+def check_round(out, say=print):
+    with open(os.path.join(out, "page.json")) as f:
         page = json.load(f)
-    with open(os.path.join(OUT, "speechd", "speech-dispatcher.log"), "rb") as f:
+    with open(os.path.join(out, "speechd", "speech-dispatcher.log"), "rb") as f:
         # From the moment the page was asked for: what came before is the browser's own start.
         f.seek(page["log_from"])
         said = utterances(f.read(page["log_to"] - page["log_from"]).decode("utf-8", "replace"))
 
-    print(
+    say(
         "What the synthesiser received over the round (after speech-dispatcher's symbol "
         "handling), in order:"
     )
     for u in said:
         sent = "" if norm(u["sent"]) == norm(u["synth"]) else f'  (Orca sent {u["sent"]!r})'
-        print(f'  {u["synth"]!r}{sent}{"" if u["end"] == "END" else "  " + str(u["end"])}')
-    print()
+        say(f'  {u["synth"]!r}{sent}{"" if u["end"] == "END" else "  " + str(u["end"])}')
+    say("")
 
     lines = [line for piece in page["pieces"] for line in piece] + [page["over"]]
     failed = []
 
     def check(ok, what):
-        print(("PASS " if ok else "FAIL ") + what)
+        say(("PASS " if ok else "FAIL ") + what)
         if not ok:
             failed.append(what)
 
@@ -143,12 +140,12 @@ def main():
         )
     check(page["over"] == "Game over.", f'the end of the game on the page: {page["over"]!r}')
 
-    print(
+    say(
         f"\nscreen reader: {len(failed)} check(s) failed"
         + (f"; first: {failed[0]}" if failed else "")
     )
-    return 1 if failed else 0
+    return failed
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(1 if check_round(sys.argv[1]) else 0)

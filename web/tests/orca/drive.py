@@ -1,16 +1,14 @@
-#!/usr/bin/python3
 """Plays one round of the page by ear: Orca, speech-dispatcher and a visible Chromium on Xvfb,
 each key a real X key press (xdotool). Leaves in OUT_DIR what check.py reads: Orca's debug log
 (orca.log), speech-dispatcher's log (speechd/speech-dispatcher.log) and the page's own
 transcript (page.json).
 
-    /usr/bin/python3 web/tests/orca/drive.py SITE_DIR OUT_DIR
+    /usr/bin/python3 -m web.tests.orca.drive SITE_DIR OUT_DIR
 
-Orca and Chromium find each other on the accessibility bus of a D-Bus session of the run's own.
-Every process it starts is ended when it ends; .ci/orca runs it as the first process of a PID
-namespace too, so that the kernel ends whatever is left."""
-import functools
-import http.server
+from the repository; test_orca.py runs it so, as the first process of a PID namespace of its
+own, so that the kernel ends whatever is left. Orca and Chromium find each other on the
+accessibility bus of a D-Bus session of the run's own. Every process it starts is ended when it
+ends. Orca starts without --replace, which would end every other Orca of the user."""
 import json
 import os
 import re
@@ -18,11 +16,14 @@ import shutil
 import signal
 import subprocess
 import sys
-import threading
 import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+
+from web.tests.support import chromium
+from web.tests.support.site import Site, wait
+from web.tests.support.texts import unanswered
 
 SITE, OUT = (os.path.abspath(arg) for arg in sys.argv[1:3])
 ORCA_LOG = os.path.join(OUT, "orca.log")
@@ -50,11 +51,7 @@ def tell_to_end(process):
 
 
 def wait_for(what, test, timeout):
-    end = time.monotonic() + timeout
-    while not test():
-        if time.monotonic() > end:
-            raise RuntimeError(f"no {what} after {timeout} s")
-        time.sleep(0.2)
+    return wait(lambda: (test(), None, False), what, timeout=timeout, interval=0.2)
 
 
 def text_of(path):
@@ -122,18 +119,6 @@ def private_setup():
     return speechd
 
 
-def serve(site):
-    class Quiet(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-
-    server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", 0), functools.partial(Quiet, directory=site)
-    )
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
 def started_on(name, argv):
     """Starts a server that writes where it listens to the file descriptor at the end of argv,
     and returns what it wrote: Xvfb its display's number, dbus-daemon its address."""
@@ -159,37 +144,32 @@ return {
 
 
 def problem(driver):
-    """The problem waiting for an answer, as the page's transcript gives it, and its result."""
-    pieces = driver.execute_script(PAGE_LINES)["pieces"]
-    last = pieces[-1][-1]
-    m = re.search(r"(\d+)\s*(\+|-|plus|minus)\s*(\d+)", last)
-    if not m:
-        raise RuntimeError(f"no problem in {last!r}")
-    a, op, b = int(m[1]), m[2], int(m[3])
-    return last, a + b if op in ("+", "plus") else a - b
+    """The problem waiting for an answer, as the page's transcript says it, and its result."""
+    text = driver.execute_script("return document.getElementById('output').textContent")
+    match = unanswered(text)
+    if not match:
+        raise RuntimeError(f"no problem at the end of the output: {text[-200:]!r}")
+    x, y = int(match["x"]), int(match["y"])
+    said = driver.execute_script(PAGE_LINES)["pieces"][-1][-1]
+    return said, x + y if match["operator"] == "+" else x - y
 
 
 def play(url, orca):
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for arg in [
-        "--force-renderer-accessibility",
-        "--no-sandbox",
-        "--disable-gpu",
-        "--disable-quic",
-        "--no-first-run",
-        "--no-default-browser-check",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-        "--password-store=basic",
-        "--lang=en-US",
-        "--window-position=0,0",
-        "--window-size=1280,1000",
-        "--user-data-dir=" + os.path.join(PRIVATE, "chromium"),
-    ]:
-        options.add_argument(arg)
-    service = Service("/usr/bin/chromedriver", log_output=os.path.join(OUT, "chromedriver.out"))
+    # A visible window, as Orca reads only what is on a screen.
+    options = chromium.options(
+        os.path.join(PRIVATE, "chromium"),
+        1280,
+        1000,
+        headless=False,
+        flags=[
+            "--force-renderer-accessibility",
+            "--no-default-browser-check",
+            "--password-store=basic",
+            "--lang=en-US",
+            "--window-position=0,0",
+        ],
+    )
+    service = Service(chromium.CHROMEDRIVER, log_output=os.path.join(OUT, "chromedriver.out"))
     driver = webdriver.Chrome(options=options, service=service)
     try:
         note("chromium started")
@@ -233,7 +213,7 @@ def play(url, orca):
 def main():
     os.makedirs(os.path.join(OUT, "speechd"))
     speechd = private_setup()
-    server = serve(SITE)
+    server = Site(SITE)
     try:
         # The first free display, and a session bus of the run's own.
         os.environ["DISPLAY"] = ":" + started_on(
@@ -258,15 +238,15 @@ def main():
             ],
         )
         wait_for("speech-dispatcher", lambda: "waiting for clients" in text_of(SPEECHD_LOG), 30)
-        orca = start("orca", ["orca", "--replace", "--debug-file", ORCA_LOG])
+        orca = start("orca", ["orca", "--debug-file", ORCA_LOG])
         # Orca's first words ("Screen reader on.") reach speech-dispatcher when it is ready.
         wait_for("Orca", lambda: "Queueing message" in text_of(SPEECHD_LOG), 60)
         note("orca started")
         settle()
-        play(f"http://127.0.0.1:{server.server_address[1]}/index.html?numb=2", orca)
+        play(server.url + "?numb=2", orca)
         return 0
     finally:
-        server.shutdown()
+        server.close()
         for name, process in reversed(started):
             tell_to_end(process)
             try:

@@ -1,4 +1,4 @@
-"""Debian's Chromium as the page's tests and the first-visit bench start it."""
+"""Debian's Chromium as the page's tests, the Orca driver and the first-visit bench start it."""
 
 from selenium import webdriver
 
@@ -6,13 +6,14 @@ CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 
 
-def options(profile, width=1280, height=800):
-    """Headless, with a new profile of its own. Without the networking flags Chromium's own
-    connections fail on a closed network, many at a time."""
+def options(profile, width=1280, height=800, headless=True, flags=()):
+    """Headless unless said, with a new profile of its own, and the `flags` given. Without the
+    networking flags Chromium's own connections fail on a closed network, many at a time."""
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     for flag in [
-        "--headless",
+        *(["--headless"] if headless else []),
+        *flags,
         "--no-sandbox",
         "--disable-gpu",
         "--disable-quic",

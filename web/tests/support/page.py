@@ -1,22 +1,23 @@
 """The game in a page, as the page's browser tests play it: the probe run in the page before its
 own scripts, and a Page that reads the game's output, waits for it, types and taps, and walks
-the setup."""
+the setup; the keypad's keys as the page has them."""
 
 import json
 import re
 import time
 import types
 
-import pytest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
-from web.tests.support.site import wait_until
+from web.tests.support.failure import KEYPAD, PAGE, TEXTS, check, check_text, fail
+from web.tests.support.site import wait, wait_until
 from web.tests.support.texts import (
     CONTINUE,
     HARD,
     LEVEL,
     OPERATOR,
+    SHOWN_TIME,
     UNANSWERED_SOURCES,
     report,
     unanswered,
@@ -28,12 +29,13 @@ TOLERANCE = 0.02  # seconds between a shown answer time and the waits measured i
 
 # Runs in the page before its own scripts. A problem counts as shown by the first frame after the
 # output ends in it, and its wait ends at the keydown of Enter; both times are taken in the page,
-# so WebDriver's own delays do not count.
+# so WebDriver's own delays do not count. The program waits for the player once what it wrote has
+# gone to the live region and nothing has come since, until the player's next key, tap or paste.
 PROBE = r"""
 (() => {
   const probe = window.probe = {
     firstQuestion: null, problems: [], armed: false, violations: [], spoken: [], keys: 0,
-    keyPaint: [],
+    keyPaint: [], saidAt: -1, saidTime: 0,
   };
   addEventListener('securitypolicyviolation', (event) => {
     probe.violations.push(`${event.violatedDirective} ${event.blockedURI}`);
@@ -50,7 +52,11 @@ PROBE = r"""
     // What the screen reader's live region gains, node by node.
     for (const record of records)
       if (record.target.id === 'spoken')
-        for (const node of record.addedNodes) probe.spoken.push(node.textContent);
+        for (const node of record.addedNodes) {
+          probe.spoken.push(node.textContent);
+          probe.saidAt = probe.text().length;
+          probe.saidTime = performance.now();
+        }
     const inOutput = (node) =>
       (node.nodeType === 1 ? node : node.parentElement)?.closest('#output');
     if (!records.some((record) => inOutput(record.target))) return;
@@ -82,6 +88,11 @@ PROBE = r"""
   addEventListener('touchend', (event) => {
     if (event.target.closest?.('[data-key="Enter"]')) enter();
   }, true);
+  for (const type of ['keydown', 'touchstart', 'touchend', 'mousedown', 'click', 'paste', 'input'])
+    addEventListener(type, () => { probe.saidAt = -1; }, true);
+  // Lines typed ahead are read at once after a wait: only a wait of half a second counts.
+  probe.waiting = () =>
+    probe.saidAt === probe.text()?.length && performance.now() - probe.saidTime > 500;
 })();
 """.replace(
     "@UNANSWERED@", json.dumps([source.replace("(?P<", "(?<") for source in UNANSWERED_SOURCES])
@@ -116,12 +127,33 @@ const linesOf = (start, end) => {
 """
 
 
+def keypad(driver):
+    """The keypad's keys as the page has them, in its order: each key's name (data-key), label
+    and place [left, top, right, bottom], whether it shows, and the keypad's columns."""
+    return driver.execute_script(
+        """
+      const columns = getComputedStyle(document.getElementById('keypad'))
+        .gridTemplateColumns.split(' ').length;
+      return Array.from(document.querySelectorAll('#keypad button'), (key) => {
+        const box = key.getBoundingClientRect();
+        return { key: key.dataset.key, label: key.getAttribute('aria-label') || key.textContent,
+                 shown: key.getClientRects().length > 0, columns,
+                 box: [box.left, box.top, box.right, box.bottom] };
+      });"""
+    )
+
+
+def game_keys(driver):
+    """The keypad's keys for playing: all but New game, which shows once a game is over."""
+    return [key for key in keypad(driver) if key["key"] != "new"]
+
+
 def read_problem(text):
     """(x, op, y) of the unanswered problem that ends the output, either display, and where its
     text starts."""
     match = unanswered(text)
     if not match:
-        pytest.fail("no problem at the end of the output:\n" + text[-200:], pytrace=False)
+        fail("no problem at the end of the output", "a problem (texts.unanswered)", text, TEXTS)
     return int(match["x"]), match["operator"], int(match["y"]), match.start()
 
 
@@ -131,7 +163,7 @@ class Page:
     def __init__(self, driver, url):
         self.driver = driver
         driver.get(url)
-        self.wait_for(lambda text, problems: text, "the output")
+        self.wait_for(lambda text, problems: text, "the output to begin")
 
     def text(self):
         return self.driver.execute_script("return window.probe.text()") or ""
@@ -149,24 +181,30 @@ class Page:
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
 
-    def wait_for(self, test, what, timeout=10.0):
-        """The first true value of test(output, problems shown)."""
-        end = time.monotonic() + timeout
-        while True:
-            text, problems = self.state()
-            result = test(text, problems)
-            if result:
-                return result
-            if time.monotonic() > end:
-                pytest.fail(f"waited {timeout} s for {what}; the output is:\n{text}")
-            time.sleep(0.01)
+    def wait_for(self, test, what, expected=None, rule=TEXTS, by_output=True, timeout=10.0):
+        """The first true value of test(output, problems shown). When the test reads the output
+        alone (`by_output`) it fails as soon as the program waits for the player, as the output
+        can then no longer change; the failure shows `expected` and the output."""
 
-    def ends_with(self, text):
-        return self.wait_for(lambda now, problems: now.endswith(text) and now, repr(text))
+        def poll():
+            text, problems, waiting = self.driver.execute_script(
+                "const p = window.probe; return [p.text(), p.problems.length, p.waiting()]"
+            )
+            text = text or ""
+            return test(text, problems), text, by_output and waiting
 
-    def until(self, script, what, *args, timeout=10.0):
+        return wait(poll, what, expected, rule, timeout, interval=0.01)
+
+    def ends_with(self, text, rule=TEXTS):
+        return self.wait_for(
+            lambda now, problems: now.endswith(text) and now, "the output's end", text, rule
+        )
+
+    def until(self, script, what, *args, expected=None, rule=None, timeout=10.0):
         """The first true value of a script in the page."""
-        return wait_until(self.driver, script, what, *args, timeout=timeout)
+        return wait_until(
+            self.driver, script, what, *args, expected=expected, rule=rule, timeout=timeout
+        )
 
     def type(self, *keys):
         self.driver.switch_to.active_element.send_keys(*keys)
@@ -181,11 +219,17 @@ class Page:
 
     def touch(self, selector):
         """A finger's tap in the middle of the element, as Chromium's touch emulation gives it."""
-        x, y = self.js(
-            "const box = document.querySelector(arguments[0]).getBoundingClientRect();"
+        place = self.js(
+            "const e = document.querySelector(arguments[0]);"
+            "if (!e || !e.getClientRects().length) return null;"
+            "const box = e.getBoundingClientRect();"
             "return [box.x + box.width / 2, box.y + box.height / 2]",
             selector,
         )
+        if place is None:
+            keys = [key["key"] for key in keypad(self.driver) if key["shown"]]
+            fail(f"nothing on screen to tap at {selector}", selector, f"the keys {keys}", KEYPAD)
+        x, y = place
         for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
             self.driver.execute_cdp_cmd(
                 "Input.dispatchTouchEvent", {"type": kind, "touchPoints": points}
@@ -196,31 +240,25 @@ class Page:
             Keys.CONTROL
         ).perform()
 
-    def expect(self, condition, message):
+    def expect(self, condition, what, expected=None, shown=None, rule=TEXTS):
+        """Fails unless `condition`, with `expected` and what was `shown`, the output unless
+        said."""
         if not condition:
-            pytest.fail(message + "; the output is:\n" + self.text(), pytrace=False)
+            fail(what, expected, self.text() if shown is None else shown, rule)
 
-    def expect_text(self, expected, what):
+    def expect_text(self, expected, what, rule=TEXTS):
         """The output is `expected`, to the character."""
-        text = self.text()
-        if text != expected:
-            at = next(
-                (i for i, (a, b) in enumerate(zip(text, expected)) if a != b),
-                min(len(text), len(expected)),
-            )
-            pytest.fail(
-                f"{what}: the output differs at character {at}:\n"
-                f"shown    {text[max(0, at - 60):at + 60]!r}\n"
-                f"expected {expected[max(0, at - 60):at + 60]!r}",
-                pytrace=False,
-            )
+        check_text(self.text(), expected, what, rule)
 
     def game_over(self, focused="again"):
         self.until(
-            "return document.getElementById('over').textContent === 'Game over.'", "Game over."
+            "return document.getElementById('over').textContent === 'Game over.'",
+            "the end of the game",
+            expected="Game over.",
+            rule=PAGE,
         )
         now = self.js("return document.activeElement.id")
-        self.expect(now == focused, f"after Game over. the focus is on {now!r}, not {focused!r}")
+        check(now, focused, "the focus after Game over.", PAGE)
 
     def setup(self, level="", operator="", hard="", by=None):
         """Answers the three setup questions (Enter alone takes the default) by keys, or by
@@ -229,6 +267,11 @@ class Page:
         expected = ""
         for question, reply in ((LEVEL, level), (OPERATOR, operator), (HARD, hard)):
             self.ends_with(question)
+            self.expect(
+                self.text().endswith(expected + question),
+                "the setup so far",
+                expected=expected + question,
+            )
             expected += question + reply + "\n"
             by(*[reply] if reply else [], Keys.ENTER)
         return expected
@@ -241,7 +284,9 @@ class Page:
         frame that drew the problem."""
         by = by or self.type
         before = self.wait_for(
-            lambda text, problems: problems > index and text, f"problem {index + 1}"
+            lambda text, problems: problems > index and text,
+            f"problem {index + 1}",
+            "a problem (texts.unanswered)",
         )
         self.until(f"return window.probe.problems[{index}].shown !== null", "the problem drawn")
         x, op, y, start = read_problem(before)
@@ -256,12 +301,20 @@ class Page:
         after = self.wait_for(
             lambda now, problems: (problems > index + 1 or now.endswith(CONTINUE)) and now,
             f"the verdict on problem {index + 1}",
+            f"{sent[start:]}{verdict('0.00', right, result)}, any time",
         )
-        self.expect(after.startswith(sent), f"the answer {answer} is not echoed after the problem")
-        match = re.match(r"Time used = (\d+\.\d\d)\t", after[len(sent) :])
+        self.expect(
+            after.startswith(sent),
+            f"the answer {answer} echoed after the problem",
+            expected=sent[start:],
+            shown=after[start : len(sent) + 40],
+        )
+        match = re.match(SHOWN_TIME, after[len(sent) :])
         self.expect(
             match and after[len(sent) :].startswith(verdict(match[1], right, result)),
             f"the verdict on {x}{op}{y}={answer}",
+            expected=verdict(match[1] if match else "0.00", right, result),
+            shown=after[len(sent) :],
         )
         # The true wait runs from the frame that drew the problem to Enter: from its start, or
         # from the first task after it.
@@ -271,8 +324,10 @@ class Page:
         gap = max(0, shortest - float(match[1]), float(match[1]) - longest)
         self.expect(
             gap <= TOLERANCE,
-            f"problem {index + 1}: shown {match[1]} s, true wait "
-            f"{shortest:.4f} to {longest:.4f} s",
+            f"problem {index + 1}: the time shown against the true wait",
+            expected=f"{shortest:.4f} to {longest:.4f} s, within {TOLERANCE} s",
+            shown=f"{match[1]} s",
+            rule="src/ (the program's clock) and web/site/main.js (waiting)",
         )
         return types.SimpleNamespace(
             x=x,
@@ -290,13 +345,13 @@ class Page:
         `shot` is (index in the plan, a function that takes a screenshot)."""
         text = ""
         gaps = []
-        for offset, (wait, right, edit) in enumerate(plan):
+        for offset, (pause, right, edit) in enumerate(plan):
             if shot and offset == shot[0]:
                 self.wait_for(
                     lambda now, problems: problems > first + offset, f"problem {first + offset + 1}"
                 )
                 shot[1]()
-            answered = self.answer(first + offset, wait, right, edit, by=by)
+            answered = self.answer(first + offset, pause, right, edit, by=by)
             text += answered.text
             gaps.append(answered.gap)
         now = self.ends_with(CONTINUE)

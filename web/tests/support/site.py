@@ -1,4 +1,5 @@
-"""The built site served on a port of its own, and the one wait for something in a page."""
+"""The built site served on a port of its own, and the one wait of the page's tests, the Orca
+driver, the engines test and the first-visit bench."""
 
 import functools
 import http.server
@@ -8,14 +9,20 @@ import time
 
 import pytest
 
+from web.tests.support.failure import message
+
 
 class Site:
     """A folder served on a port of its own; `url` is its page. The server tells browsers to
     ask it again before any copy is used, so that only the page's own cache serves it offline,
-    and it closes each connection after its answer, so that a closed server is gone."""
+    and it closes each connection after its answer, so that a closed server is gone, unless
+    `keep_alive`, as a real server keeps them for a first visit's next request."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, keep_alive=False):
         class NoCache(http.server.SimpleHTTPRequestHandler):
+            # HTTP/1.1 keeps a connection for the next request, as a real server does.
+            protocol_version = "HTTP/1.1" if keep_alive else "HTTP/1.0"
+
             def end_headers(self):
                 self.send_header("Cache-Control", "no-cache")
                 super().end_headers()
@@ -38,13 +45,27 @@ class Site:
             self.server = None
 
 
-def wait_until(driver, script, what, *args, timeout=10.0):
-    """The first true value of a script in the page."""
+def wait(poll, what, expected=None, rule=None, timeout=10.0, interval=0.02):
+    """The first true result of poll(), which gives (result, what the page shows, whether the
+    page can no longer change by itself). Fails once `timeout` s have passed, or at once when
+    the page can no longer change, with what was expected, what was shown and where the rule
+    is."""
     end = time.monotonic() + timeout
     while True:
+        result, found, final = poll()
+        if result:
+            return result
+        if final or time.monotonic() > end:
+            why = "the page waits for the player" if final else f"waited {timeout:g} s"
+            pytest.fail(message(f"{what}: {why}", expected, found, rule), pytrace=False)
+        time.sleep(interval)
+
+
+def wait_until(driver, script, what, *args, expected=None, rule=None, timeout=10.0):
+    """The first true value of a script in the page."""
+
+    def poll():
         value = driver.execute_script(script, *args)
-        if value:
-            return value
-        if time.monotonic() > end:
-            pytest.fail(f"waited {timeout} s for {what}", pytrace=False)
-        time.sleep(0.02)
+        return value, value, False
+
+    return wait(poll, what, expected, rule, timeout)

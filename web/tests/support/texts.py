@@ -85,6 +85,10 @@ def report(correct, wrong, number, overtime=0):
     )
 
 
+# How every verdict begins, and the answer time it shows.
+TIME_USED = TEXTS["right"].partition("{seconds}")[0]
+SHOWN_TIME = rf"{re.escape(TIME_USED)}(?P<seconds>{TEXTS['fields']['seconds']})"
+
 # An unanswered problem at the end of the output, in either display.
 UNANSWERED_SOURCES = [rf"(?<![^\n]){pattern(name)}$" for name in ("horizontal", "vertical")]
 _UNANSWERED = [re.compile(source[:-1] + r"\Z") for source in UNANSWERED_SOURCES]

@@ -1,0 +1,90 @@
+"""A real screen reader: the site played for one round by real X key presses in a visible
+Chromium on Xvfb, with Debian's Orca speaking through speech-dispatcher and espeak-ng
+(orca/drive.py); then what reached the synthesiser is checked against the page's own transcript
+(orca/check.py). Logs stay in LOGS/orca.
+
+    /usr/bin/python3 -m pytest web/tests -m orca [--site DIR] [--logs DIR]
+
+The round runs as the first process of a PID namespace of its own (unshare, so as root), so
+that when it ends, however it ends, the kernel ends all it started; it has 240 s.
+"""
+
+import os
+import pathlib
+import shutil
+import subprocess
+
+import pytest
+
+from web.tests.orca.check import check_round
+from web.tests.support.failure import SPOKEN
+from web.tests.support.packages import lacking
+
+REPOSITORY = pathlib.Path(__file__).resolve().parents[2]
+ROUND_SECONDS = 240
+# What the round needs of Debian.
+PACKAGES = [
+    "chromium",
+    "chromium-driver",
+    "python3-selenium",
+    "xvfb",
+    "xdotool",
+    "dbus-daemon",
+    "at-spi2-core",
+    "orca",
+    "python3-pyatspi",
+    "gir1.2-atspi-2.0",
+    "speech-dispatcher",
+    "speech-dispatcher-audio-plugins",
+    "speech-dispatcher-espeak-ng",
+    "espeak-ng",
+    "libao4",
+]
+
+pytestmark = [pytest.mark.orca, pytest.mark.rule(SPOKEN)]
+
+
+@pytest.fixture
+def needs():
+    """Fails before the round if it cannot run."""
+    missing = lacking(PACKAGES)
+    if missing:
+        pytest.fail(f"the round with Orca needs: install {' '.join(missing)}", pytrace=False)
+    if os.geteuid() != 0:
+        pytest.fail("the round with Orca runs in a PID namespace: run it as root", pytrace=False)
+
+
+def test_orca(needs, site_dir, pytestconfig):
+    out = pathlib.Path(pytestconfig.getoption("logs")).resolve() / "orca"
+    shutil.rmtree(out, ignore_errors=True)
+    out.mkdir(parents=True)
+    with open(out / "drive.out", "w") as log:
+        done = subprocess.run(
+            ["timeout", "--foreground", "--kill-after=10", str(ROUND_SECONDS)]
+            + ["unshare", "--pid", "--fork", "--kill-child", "--mount-proc"]
+            + ["/usr/bin/python3", "-m", "web.tests.orca.drive", site_dir, str(out)],
+            cwd=REPOSITORY,
+            stdin=subprocess.DEVNULL,
+            stdout=log,
+            stderr=subprocess.STDOUT,
+        )
+    if done.returncode:
+        tail = (out / "drive.out").read_text(errors="replace").splitlines()[-25:]
+        pytest.fail(
+            f"the round with Orca ended with status {done.returncode}"
+            + (" (out of time)" if done.returncode in (124, 137) else "")
+            + f"; logs in {out}:\n"
+            + "\n".join(tail),
+            pytrace=False,
+        )
+    said = []
+    failed = check_round(str(out), said.append)
+    (out / "check.out").write_text("\n".join(said) + "\n")
+    print("\n".join(said))
+    if failed:
+        pytest.fail(
+            "what Orca said:\n"
+            + "\n".join(f"FAIL {what}" for what in failed)
+            + f"\nwhat the synthesiser received: {out / 'check.out'}",
+            pytrace=False,
+        )
