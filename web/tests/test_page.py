@@ -783,7 +783,11 @@ def test_offline(browser, site_dir, serve, tmp_path):
         encoding="utf-8",
     )
     worker.write_text(
-        re.sub(r"'quarfel-([0-9a-f]+)'", r"'quarfel-new-\1'", worker.read_text(encoding="utf-8")),
+        re.sub(
+            r"""(['"])quarfel-([0-9a-f]+)\1""",
+            r"\1quarfel-new-\2\1",
+            worker.read_text(encoding="utf-8"),
+        ),
         encoding="utf-8",
     )
     page = Page(browser, served.url + "?numb=4")
@@ -805,7 +809,7 @@ def test_offline(browser, site_dir, serve, tmp_path):
 
 @pytest.mark.rule(BUDGET_RULE)
 def test_budget(site_dir, figure):
-    """The site, index.html and sw.js, is at most 150,000 bytes."""
+    """The site, index.html and sw.js, is at most BUDGET bytes."""
     sizes = {}
     for name in ("index.html", "sw.js"):
         with open(os.path.join(site_dir, name), "rb") as built:
