@@ -14,10 +14,10 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
         set(commit_time "")
       endif()
     endif()
+    set(commit_files "${PROJECT_SOURCE_DIR}/.git/HEAD" "${PROJECT_SOURCE_DIR}/.git/logs/HEAD")
     # Without git, or where git refuses the clone (another user's, say), .git read directly.
-    quarfel_commit_time("${PROJECT_SOURCE_DIR}" read_time commit_files)
     if(commit_time STREQUAL "")
-      set(commit_time "${read_time}")
+      quarfel_commit_time("${PROJECT_SOURCE_DIR}" commit_time commit_files)
     endif()
     if(commit_time STREQUAL "")
       message(FATAL_ERROR "The time of the last commit, which the build writes into the manual "
@@ -25,10 +25,11 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
         "(apt-get install git), or set SOURCE_DATE_EPOCH to the time to write, in seconds.")
     endif()
     # A new commit configures again, so that the dates follow it.
-    if(commit_files STREQUAL "" AND EXISTS "${PROJECT_SOURCE_DIR}/.git/logs/HEAD")
-      set(commit_files "${PROJECT_SOURCE_DIR}/.git/logs/HEAD")
-    endif()
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${commit_files})
+    foreach(file IN LISTS commit_files)
+      if(EXISTS "${file}")
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+      endif()
+    endforeach()
   else()
     # In an archive of a commit (git archive, or the host's download of one), git wrote the time
     # into this file (.gitattributes).
