@@ -89,9 +89,13 @@ function chart(ui, rounds) {
           [0, 'start'],
           [n - 1, 'end'],
         ];
+  // Rounds of one day are told apart by their times.
+  const oneDay = n > 1 && day(rounds[0][0]) === day(rounds[n - 1][0]);
   for (const [i, anchor] of dates) {
     const attributes = { x: format(x(i)), y: height - 6, 'text-anchor': anchor };
-    element('text', { ...attributes, class: 'chart-date' }, svg).textContent = day(rounds[i][0]);
+    element('text', { ...attributes, class: 'chart-date' }, svg).textContent = oneDay
+      ? clock.format(rounds[i][0])
+      : day(rounds[i][0]);
   }
   // From about ten rounds a line joins the points; below that it would suggest a trend.
   for (const [name, at] of [
