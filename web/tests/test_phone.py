@@ -54,6 +54,15 @@ const top = box.top + screen.clientTop;
 return [text.top, text.bottom, top, top + screen.clientHeight];"""
 
 
+def play_to_the_end(page):
+    """A round of one problem by taps, then n: the game is over."""
+    page.setup(by=page.tap)
+    page.answer(0, 0.05, True, by=page.tap)
+    page.ends_with(CONTINUE)
+    page.tap("n", Keys.ENTER)
+    page.until("return document.getElementById('over').textContent", "Game over.")
+
+
 @pytest.fixture
 def slow_cpu(browser):
     """Makes the browser's CPU four times slower until the test ends."""
@@ -117,9 +126,13 @@ def test_answer_in_view_by_keys(browser, site, phone):
     ids=PHONE_IDS + ["desktop-1280x800"],
 )
 def test_no_jump_on_load(browser, site, slow_cpu, width, height, phone_like, figure):
-    """On a CPU four times slower, the page's layout shift from navigation to a second after
-    the first question is at most 0.01, and a phone shows its keypad from the first paint."""
+    """A first visit on a CPU four times slower: the page's layout shift from navigation to a
+    second after the first question is at most 0.01, and a phone shows its keypad from the
+    first paint."""
     emulate(browser, width, height, phone_like)
+    browser.get(site.url + "#keypad=off")
+    browser.execute_script("localStorage.clear()")
+    browser.get("about:blank")
     page = Page(browser, site.url)
     page.ends_with(LEVEL)
     time.sleep(1)  # what comes after the first question, the offline sentence among it
@@ -193,8 +206,7 @@ def test_help_and_back(browser, site, phone, width, height, at):
     page = Page(browser, site.url + "?numb=1")
     page.ends_with(LEVEL)
     if at == "game over":
-        page.tap("n", Keys.ENTER)
-        page.until("return document.getElementById('over').textContent", "Game over.")
+        play_to_the_end(page)
     page.touch("#how-link")
     back = page.until(
         """const how = document.getElementById('how');
@@ -219,9 +231,7 @@ def test_one_new_game(browser, site, phone):
     the switch to the system keyboard is gone."""
     phone(360, 740)
     page = Page(browser, site.url + "?numb=1")
-    page.ends_with(LEVEL)
-    page.tap("n", Keys.ENTER)
-    page.until("return document.getElementById('over').textContent", "Game over.")
+    play_to_the_end(page)
     shown = browser.execute_script(
         """
       return Array.from(document.querySelectorAll('#play button'))

@@ -17,6 +17,8 @@ const local = (ms) => {
 const thisYear = new Intl.DateTimeFormat(undefined, { month: 'short', day: 'numeric' });
 const otherYear = new Intl.DateTimeFormat(undefined, { dateStyle: 'medium' });
 const clock = new Intl.DateTimeFormat(undefined, { timeStyle: 'short' });
+const clockOf = (ms) => clock.format(ms);
+const seconds = (ms) => new Intl.DateTimeFormat(undefined, { timeStyle: 'medium' }).format(ms);
 const day = (ms) => {
   const date = new Date(ms);
   const options = { day: 'numeric', month: 'long' };
@@ -89,13 +91,13 @@ function chart(ui, rounds) {
           [0, 'start'],
           [n - 1, 'end'],
         ];
-  // Rounds of one day are told apart by their times.
-  const oneDay = n > 1 && day(rounds[0][0]) === day(rounds[n - 1][0]);
+  // Rounds of one day are told apart by their times, to the second within one minute.
+  let label = day;
+  if (n > 1 && day(rounds[0][0]) === day(rounds[n - 1][0]))
+    label = clock.format(rounds[0][0]) === clock.format(rounds[n - 1][0]) ? seconds : clockOf;
   for (const [i, anchor] of dates) {
     const attributes = { x: format(x(i)), y: height - 6, 'text-anchor': anchor };
-    element('text', { ...attributes, class: 'chart-date' }, svg).textContent = oneDay
-      ? clock.format(rounds[i][0])
-      : day(rounds[i][0]);
+    element('text', { ...attributes, class: 'chart-date' }, svg).textContent = label(rounds[i][0]);
   }
   // From about ten rounds a line joins the points; below that it would suggest a trend.
   for (const [name, at] of [
