@@ -13,7 +13,9 @@ function showKeypad() {
   const setting = new URLSearchParams(location.hash.slice(1)).get('keypad');
   const on = setting === 'on' || (setting !== 'off' && coarsePointer.matches);
   keypad.hidden = !on;
+  // The style shows the keypad on a touch screen before this runs; these confirm or undo it.
   document.body.classList.toggle('keypad', on);
+  document.body.classList.toggle('no-keypad', !on);
   keyboard.hidden = !(on || coarsePointer.matches || setting);
   keyboard.textContent = on ? 'System keyboard' : 'Keypad';
   // While the keypad shows, touching the field brings up no other keyboard.
@@ -48,5 +50,8 @@ export function startKeypad(to) {
 }
 
 export function keypadOver(over) {
-  keypad.classList.toggle('over', over);
+  document.body.classList.toggle('over', over);
 }
+
+// The New game to focus once a game is over: the keypad's, where the keypad shows.
+export const newGameKey = () => (keypad.hidden ? null : keypad.querySelector('.new'));

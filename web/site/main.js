@@ -7,8 +7,9 @@ import { refusedOption, run } from './program.js';
 import { clearScreen, show, stir } from './screen.js';
 import { announce, answered, clearQuestion, hear, say, silence } from './spoken.js';
 import { fitAnswer, listen } from './line.js';
-import { keypadOver, startKeypad } from './keypad.js';
+import { keypadOver, newGameKey, startKeypad } from './keypad.js';
 import { install } from './install.js';
+import { pattern } from './texts.js';
 
 const $ = (id) => document.getElementById(id);
 const answer = $('answer');
@@ -17,6 +18,9 @@ const again = $('again');
 const refused = $('refused');
 const plain = $('plain');
 const how = $('how');
+const hint = $('hint');
+const screen = $('screen');
+const header = pattern('header', 'm');
 document.fonts?.load('1rem "quarfel wide"', '\uff1f').catch(() => {});
 
 const progress = startProgress(answered);
@@ -26,6 +30,8 @@ let game = null;
 // and the Progress section.
 function written(text) {
   if (!text) return;
+  // The hint is for the setup's questions; a round's first line ends them.
+  if (!hint.hidden && header.test(text)) hint.hidden = true;
   show(text);
   hear(text);
   progress.output(text);
@@ -38,6 +44,7 @@ function reset() {
   clearScreen();
   silence();
   over.textContent = '';
+  hint.hidden = false;
   again.hidden = true;
   refused.hidden = true;
   keypadOver(false);
@@ -53,6 +60,7 @@ async function gameOver(options) {
   progress.gameEnded();
   // The focus moves on before the field goes, or a browser puts it on the game's text.
   const refusing = !game.read && options.length;
+  keypadOver(true);
   if (refusing) {
     // Playing the same options again would only stop again.
     plain.href = location.pathname + location.hash;
@@ -60,13 +68,12 @@ async function gameOver(options) {
     plain.focus();
   } else {
     again.hidden = false;
-    again.focus();
+    (newGameKey() ?? again).focus();
   }
   answer.hidden = true;
   clearQuestion();
   over.textContent = 'Game over.';
   announce('Game over.');
-  keypadOver(true);
   if (refusing) {
     const text = await refusedOption(options);
     // Shown as text, never as markup: the address is anyone's to write.
@@ -74,6 +81,24 @@ async function gameOver(options) {
       text.length > 200 ? text.slice(0, 200) + '\u2026' : text;
   }
 }
+
+// Where the player's keys go: the answer field in a game, or what follows a game over.
+function focusGame() {
+  if (!answer.hidden) answer.focus();
+  else if (!refused.hidden) plain.focus();
+  else (newGameKey() ?? again).focus();
+}
+
+// The answer field grows with each key and may wrap below the box's edge, where no output
+// scrolls it: the box follows it, and keeps it in view as the box itself changes size.
+new ResizeObserver(() => {
+  const box = screen.getBoundingClientRect();
+  const field = answer.getBoundingClientRect();
+  const top = box.top + screen.clientTop;
+  const below = field.bottom - (top + screen.clientHeight);
+  if (below > 0) screen.scrollTop += Math.ceil(below);
+  else if (field.top < top && field.height) screen.scrollTop -= Math.ceil(top - field.top);
+}).observe(answer);
 
 function play() {
   reset();
@@ -126,14 +151,22 @@ listen(player);
 startKeypad(player);
 
 // How to play is open beside a wide screen and folded away on small ones, where the link at the
-// top opens it.
-how.open = matchMedia('(min-width: 48rem)').matches;
+// top opens it and its links back to the game fold it again.
+const wide = matchMedia('(min-width: 48rem)');
+how.open = wide.matches;
 $('how-link').addEventListener('click', (event) => {
   event.preventDefault();
   how.open = true;
   how.scrollIntoView();
   how.querySelector('summary').focus();
 });
+for (const back of how.querySelectorAll('.back'))
+  back.addEventListener('click', (event) => {
+    event.preventDefault();
+    if (!wide.matches) how.open = false;
+    $('play').scrollIntoView();
+    focusGame();
+  });
 
 again.addEventListener('click', play);
 play();

@@ -25,6 +25,8 @@ const spokenTime = (ms) =>
     .filter((part) => part.type !== 'literal')
     .map((part) => part.value)
     .join(' ');
+const clockOf = (ms) => clock.format(ms);
+const seconds = (ms) => new Intl.DateTimeFormat(undefined, { timeStyle: 'medium' }).format(ms);
 const day = (ms) => {
   const date = new Date(ms);
   const options = { day: 'numeric', month: 'long' };
@@ -109,9 +111,13 @@ function chart(ui, rounds) {
           [0, 'start'],
           [n - 1, 'end'],
         ];
+  // Rounds of one day are told apart by their times, to the second within one minute.
+  let label = day;
+  if (n > 1 && day(rounds[0][0]) === day(rounds[n - 1][0]))
+    label = clock.format(rounds[0][0]) === clock.format(rounds[n - 1][0]) ? seconds : clockOf;
   for (const [i, anchor] of dates) {
     const attributes = { x: format(x(i)), y: height - 6, 'text-anchor': anchor };
-    element('text', { ...attributes, class: 'chart-date' }, svg).textContent = day(rounds[i][0]);
+    element('text', { ...attributes, class: 'chart-date' }, svg).textContent = label(rounds[i][0]);
   }
   // From about ten rounds a line joins the points; below that it would suggest a trend.
   for (const [name, at] of [
