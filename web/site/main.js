@@ -84,9 +84,9 @@ async function gameOver(options) {
 
 // Where the player's keys go: the answer field in a game, or what follows a game over.
 function focusGame() {
-  if (!answer.hidden) answer.focus();
-  else if (!refused.hidden) plain.focus();
-  else (newGameKey() ?? again).focus();
+  const where = !answer.hidden ? answer : !refused.hidden ? plain : (newGameKey() ?? again);
+  // The game is scrolled into view already; the focus moves without scrolling it again.
+  where.focus({ preventScroll: true });
 }
 
 // The answer field grows with each key and may wrap below the box's edge, where no output
