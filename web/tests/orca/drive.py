@@ -154,6 +154,7 @@ HEADERS = """Array.from(document.querySelectorAll('#progress-table thead th'), (
     .join('')
     .trim())"""
 OUTPUT = "document.getElementById('output').textContent"
+NEW_GAME = "!document.getElementById('over').textContent && !!document.getElementById('question').textContent"
 
 
 class Chromium:
@@ -187,6 +188,7 @@ class Chromium:
     def shot(self, path):
         self.driver.save_screenshot(path)
 
+
     def quit(self):
         self.driver.quit()
 
@@ -200,6 +202,21 @@ class Firefox(firefox.Firefox):
     def __init__(self, node_modules):
         os.environ["MOZ_NO_REMOTE"] = "1"
         super().__init__(os.path.join(OUT, "firefox.out"), node_modules, visible=True)
+
+    def goto(self, url):
+        """As a player goes to a page: typed into the address bar, which then gives the page the
+        focus (a page asked for over WebDriver BiDi leaves it in the address bar)."""
+        keys("ctrl+l")
+        subprocess.run(["xdotool", "type", "--delay", "20", url], check=True)
+        keys("Return")
+
+
+def loaded(browser):
+    """Whether the page has said its first question; the page may still be on its way."""
+    try:
+        return browser.run("!!document.getElementById('spoken')?.childElementCount")
+    except Exception:
+        return False
 
 
 def problem(browser):
@@ -221,6 +238,7 @@ def game(browser, level, hard, answers):
     """One game of a round: the level and Hard given (None takes the default), the operator
     the default; each answer right or wrong, given `after` s; then no more rounds. Gives the
     page's transcript of the game, and the answers."""
+    settle()  # a key would cut the first question short, as a player's would
     keys(*typed(level or ""))
     settle()
     keys("Return")
@@ -244,23 +262,26 @@ def game(browser, level, hard, answers):
 def play(browser, url, orca):
     try:
         note("browser started")
+        # With no window manager, the X input focus goes to the browser's window by hand.
+        windows = wait_for(
+            "the browser's window",
+            lambda: subprocess.run(
+                ["xdotool", "search", "--onlyvisible", "--class", browser.window],
+                capture_output=True,
+                text=True,
+            ).stdout.split(),
+            30,
+        )
+        subprocess.run(["xdotool", "windowfocus", "--sync", windows[-1]], check=True)
         settle()  # Orca has said what it says of a new browser window
         log_from = os.path.getsize(SPEECHD_LOG)
         browser.goto(url)
-        wait_for("first question", lambda: browser.run(PAGE_LINES)["pieces"], 30)
-        # With no window manager, the X input focus goes to the browser's window by hand.
-        windows = subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--class", browser.window],
-            capture_output=True,
-            text=True,
-        ).stdout.split()
-        subprocess.run(["xdotool", "windowfocus", "--sync", windows[-1]], check=True)
-        settle()
+        wait_for("first question", lambda: loaded(browser), 30)
         games = [game(browser, None, None, [(True, 0), (False, 0)])]
         # New game, which has the focus, then a round of the longest numbers, where Hard 60
         # leaves 1 s a problem: the first answer waits past it.
         keys("Return")
-        wait_for("a new game", lambda: not browser.run(PAGE_LINES)["over"], 20)
+        wait_for("a new game", lambda: browser.run(NEW_GAME), 20)
         games.append(game(browser, 18, 60, [(True, 1.5), (False, 0)]))
         # The Progress table by Orca's table navigation: to the table, then along its headers.
         log_table = os.path.getsize(SPEECHD_LOG)
