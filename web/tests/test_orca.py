@@ -7,8 +7,10 @@ in LOGS/orca/<browser>.
     /usr/bin/python3 -m pytest web/tests -m orca [-k firefox] [--site DIR] [--logs DIR]
         [--node-modules DIR]
 
-The round runs as the first process of a PID namespace of its own (unshare, so as root), so
-that when it ends, however it ends, the kernel ends all it started; it has 240 s.
+Each browser's games run as the first process of a PID namespace of their own (unshare, so as
+root), so that when they end, however they end, the kernel ends all they started, and Orca sees
+no other Orca to end; they have 240 s. How soon each problem is heard is among the figures
+printed at the end of the run.
 """
 
 import os
@@ -51,17 +53,19 @@ pytestmark = [pytest.mark.orca, pytest.mark.rule(SPOKEN)]
 @pytest.fixture
 def needs(browser, pytestconfig):
     """Fails before the round if it cannot run."""
-    missing = lacking(PACKAGES + BROWSERS[browser])
-    if browser == "firefox":
-        missing += filter(None, [lacks_puppeteer(pytestconfig.getoption("node_modules"))])
+    packages = lacking(PACKAGES + BROWSERS[browser])
+    missing = [f"apt-get install {' '.join(packages)}"] if packages else []
+    puppeteer = lacks_puppeteer(pytestconfig.getoption("node_modules"))
+    if browser == "firefox" and puppeteer:
+        missing.append(f"{puppeteer} (cmake --build --preset web)")
     if missing:
-        pytest.fail(f"the round with Orca needs: install {' '.join(missing)}", pytrace=False)
+        pytest.fail(f"the round with Orca needs: {'; '.join(missing)}", pytrace=False)
     if os.geteuid() != 0:
         pytest.fail("the round with Orca runs in a PID namespace: run it as root", pytrace=False)
 
 
 @pytest.mark.parametrize("browser", list(BROWSERS))
-def test_orca(browser, needs, site_dir, pytestconfig):
+def test_orca(browser, needs, site_dir, pytestconfig, figure):
     out = pathlib.Path(pytestconfig.getoption("logs")).resolve() / "orca" / browser
     shutil.rmtree(out, ignore_errors=True)
     out.mkdir(parents=True)
@@ -89,6 +93,9 @@ def test_orca(browser, needs, site_dir, pytestconfig):
     failed = check_round(str(out), said.append)
     (out / "check.out").write_text("\n".join(said) + "\n")
     print("\n".join(said))
+    for line in said:
+        if line.startswith("FIGURE "):
+            figure(f"Orca in {browser}: {line[len('FIGURE '):]}")
     if failed:
         pytest.fail(
             "what Orca said:\n"

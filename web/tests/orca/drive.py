@@ -154,7 +154,10 @@ HEADERS = """Array.from(document.querySelectorAll('#progress-table thead th'), (
     .join('')
     .trim())"""
 OUTPUT = "document.getElementById('output').textContent"
-NEW_GAME = "!document.getElementById('over').textContent && !!document.getElementById('question').textContent"
+NEW_GAME = (
+    "!document.getElementById('over').textContent"
+    " && !!document.getElementById('question').textContent"
+)
 
 
 class Chromium:
@@ -187,7 +190,6 @@ class Chromium:
 
     def shot(self, path):
         self.driver.save_screenshot(path)
-
 
     def quit(self):
         self.driver.quit()
