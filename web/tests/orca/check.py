@@ -1,11 +1,11 @@
 """Checks what reached the synthesiser over the games drive.py played, against the page's own
 transcript: each line once, to its end, with a pause before the next, in the page's order, with
 nothing said before the page's words; each problem said first, soon enough to be heard in time
-(espeak-ng's length of what comes before its end: at most 2.0 s at level 1, 12 s at level 18);
-every problem with its operator; the operator question with both choices; each time as one
-decimal number; an answer over the time limit heard as such; the end of each game; the Progress
-table's headers as words. Gives what the synthesiser received, quoted, then one line a check,
-to `say`, and the checks that failed; test_orca.py runs it after the games.
+(espeak-ng's length of its message up to the problem's end: at most 2.0 s at level 1, a figure
+at level 18); every problem with its operator; the operator question with both choices; each
+time as one decimal number; an answer over the time limit heard as such; the end of each game;
+the Progress table's headers as words. Gives what the synthesiser received, quoted, then one
+line a check, to `say`, and the checks that failed; test_orca.py runs it after the games.
 
     /usr/bin/python3 -m web.tests.orca.check OUT_DIR"""
 import html
@@ -18,8 +18,11 @@ import tempfile
 import unicodedata
 import wave
 
-# The longest a problem may take to be heard, from the start of its message, by its level.
-HEARD_WITHIN = {1: 2.0, 18: 12.0}
+# The longest a problem may take to be heard, from the start of its message, by its level. At
+# level 18 the digits alone take 9.7 s (all ones) to 14.4 s (all sevens): only a figure, aimed at
+# 12 s, as a bound would fail by the draw.
+HEARD_WITHIN = {1: 2.0}
+AIMED_AT = {18: 12.0}
 ESPEAK_MODULE = "/etc/speech-dispatcher/modules/espeak-ng.conf"
 
 
@@ -188,7 +191,7 @@ def check_round(out, say=print):
             any(re.search(r"[-+\u2212]|plus|minus", s) for s in got),
             f"problem {problem!r} with its operator: {got!r}",
         )
-        within = HEARD_WITHIN[answer["level"]]
+        within = HEARD_WITHIN.get(answer["level"], float("inf"))
         at = heard(problem)
         if not at:
             check(False, f"problem {problem!r} heard")
@@ -200,11 +203,17 @@ def check_round(out, say=print):
         check(
             start == 0 and seconds <= within,
             f"level {answer['level']}: problem heard first in its message, its end "
-            f"{seconds:.2f} s in (at most {within:g} s): {text!r}",
+            f"{seconds:.2f} s in"
+            + (f" (at most {within:g} s)" if answer["level"] in HEARD_WITHIN else "")
+            + f": {text!r}",
         )
     for level in sorted({level for level, _ in lengths}):
         longest = max(seconds for at, seconds in lengths if at == level)
-        say(f"FIGURE level {level}: the end of a problem at most {longest:.2f} s into its message")
+        aim = f" (aimed at {AIMED_AT[level]:g} s)" if level in AIMED_AT else ""
+        say(
+            f"FIGURE level {level}: the end of a problem at most {longest:.2f} s into its "
+            f"message{aim}"
+        )
 
     question = [line for line in lines if line.startswith("Please select operator")]
     got = [s for line in question for s in synth(line)]
