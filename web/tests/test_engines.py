@@ -20,7 +20,6 @@ import json
 import os
 import pathlib
 import re
-import select
 import shutil
 import subprocess
 
@@ -36,6 +35,7 @@ from selenium.webdriver.remote.remote_connection import RemoteConnection
 from selenium.webdriver.webkitgtk.service import Service as WebKitService
 
 from web.tests.support import chromium
+from web.tests.support.firefox import Firefox, lacks_puppeteer
 from web.tests.support.packages import lacking as lacking_packages
 from web.tests.support.failure import KEYPAD, PAGE, TEXTS, WORKER, check, check_text
 from web.tests.support.site import wait
@@ -144,59 +144,6 @@ class WebKit(SeleniumEngine):
             self.service.stop()
 
 
-class Firefox:
-    """Firefox ESR through engines/firefox.mjs, a request a line."""
-
-    def __init__(self, folder, node_modules):
-        self.stderr = open(folder / "firefox.log", "wb")
-        self.node = subprocess.Popen(
-            ["node", str(HERE / "engines" / "firefox.mjs"), node_modules],
-            stdin=subprocess.PIPE,
-            stdout=subprocess.PIPE,
-            stderr=self.stderr,
-        )
-
-    def request(self, op, timeout=60.0, **fields):
-        self.node.stdin.write((json.dumps({"op": op, **fields}) + "\n").encode())
-        self.node.stdin.flush()
-        ready, _, _ = select.select([self.node.stdout], [], [], timeout)
-        line = self.node.stdout.readline() if ready else b""
-        if not line:
-            raise RuntimeError(
-                f"firefox.mjs gave no answer to {op} in {timeout} s; "
-                f"its log: {self.stderr.name}"
-            )
-        answer = json.loads(line)
-        if "error" in answer:
-            raise RuntimeError(f"Firefox, {op}: {answer['error']}")
-        return answer["value"]
-
-    def goto(self, url):
-        self.request("goto", url=url)
-
-    def run(self, script):
-        return self.request("run", script=script)
-
-    def keys(self, *keys):
-        self.request("keys", keys=list(keys))
-
-    def tap(self, selector):
-        self.request("tap", selector=selector)
-
-    def errors(self):
-        return self.request("errors")
-
-    def quit(self):
-        try:
-            self.request("quit", timeout=20)
-            self.node.wait(timeout=20)
-        finally:
-            if self.node.poll() is None:
-                self.node.kill()
-                self.node.wait()
-            self.stderr.close()
-
-
 def webkit_typelibs():
     """What the WebKitGTK shell lacks of gi and its typelibs, as its own Python sees it."""
     shell = (HERE / "engines" / "webkit-shell.py").read_text(encoding="utf-8")
@@ -228,8 +175,8 @@ def missing(name, node_modules):
     absent = [
         (package, f"apt-get install {package}") for package in lacking_packages(PACKAGES[name])
     ]
-    puppeteer = os.path.join(node_modules, "puppeteer-core", "package.json")
-    if name == "firefox" and not os.path.exists(puppeteer):
+    puppeteer = lacks_puppeteer(node_modules)
+    if name == "firefox" and puppeteer:
         absent.append((puppeteer, "the web build's npm packages (cmake --build --preset web)"))
     if name == "webkit" and not absent:
         absent = webkit_typelibs()
@@ -279,7 +226,7 @@ def engine(request, pytestconfig):
     if name == "chromium":
         browser = Chromium(folder)
     elif name == "firefox":
-        browser = Firefox(folder, node_modules)
+        browser = Firefox(folder / "firefox.log", node_modules)
     else:
         browser = WebKit(folder, request.getfixturevalue("display"))
     yield browser

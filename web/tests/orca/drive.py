@@ -1,14 +1,19 @@
-"""Plays one round of the page by ear: Orca, speech-dispatcher and a visible Chromium on Xvfb,
-each key a real X key press (xdotool). Leaves in OUT_DIR what check.py reads: Orca's debug log
-(orca.log), speech-dispatcher's log (speechd/speech-dispatcher.log) and the page's own
-transcript (page.json).
+"""Plays two games of the page by ear: Orca, speech-dispatcher and a visible browser (Chromium
+or Firefox ESR) on Xvfb, each key a real X key press (xdotool) into the focused window. The
+first game is a round of level 1, one answer right and one wrong; the second a round of level
+18 with Hard 60, the right answer given after the time limit; then the Progress table is read
+by Orca's table navigation. Leaves in OUT_DIR what check.py reads: Orca's debug log (orca.log),
+speech-dispatcher's log (speechd/speech-dispatcher.log) and the page's own transcript of each
+game and the table's headers (page.json).
 
-    /usr/bin/python3 -m web.tests.orca.drive SITE_DIR OUT_DIR
+    /usr/bin/python3 -m web.tests.orca.drive chromium|firefox SITE_DIR OUT_DIR NODE_MODULES_DIR
 
 from the repository; test_orca.py runs it so, as the first process of a PID namespace of its
-own, so that the kernel ends whatever is left. Orca and Chromium find each other on the
+own, so that the kernel ends whatever is left. Orca and the browser find each other on the
 accessibility bus of a D-Bus session of the run's own. Every process it starts is ended when it
-ends. Orca starts without --replace, which would end every other Orca of the user."""
+ends. Orca starts without --replace, which would end every other Orca of the user, and sees no
+process outside the namespace; Firefox, with a new profile and MOZ_NO_REMOTE, hands nothing to
+another Firefox."""
 import json
 import os
 import re
@@ -21,11 +26,12 @@ import time
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
-from web.tests.support import chromium
+from web.tests.support import chromium, firefox
 from web.tests.support.site import Site, wait
 from web.tests.support.texts import unanswered
 
-SITE, OUT = (os.path.abspath(arg) for arg in sys.argv[1:3])
+BROWSER = sys.argv[1]
+SITE, OUT, NODE_MODULES = (os.path.abspath(arg) for arg in sys.argv[2:5])
 ORCA_LOG = os.path.join(OUT, "orca.log")
 SPEECHD_LOG = os.path.join(OUT, "speechd", "speech-dispatcher.log")
 PRIVATE = os.path.join(OUT, "private")  # home, runtime folder, browser profile; removed at the end
@@ -79,9 +85,7 @@ def settle(quiet=1.5, timeout=20):
 
 def keys(*names):
     note("keys " + " ".join(names))
-    for name in names:
-        subprocess.run(["xdotool", "key", "--delay", "120", name], check=True)
-        time.sleep(0.15)
+    subprocess.run(["xdotool", "key", "--delay", "150", *names], check=True)
 
 
 def private_setup():
@@ -132,82 +136,177 @@ def started_on(name, argv):
     return where
 
 
-PAGE_LINES = """
-const spoken = document.getElementById('spoken');
-return {
-  // The lines as rendered, whether a piece breaks them by elements or by its white-space.
-  pieces: Array.from(spoken.children,
-                     (piece) => piece.innerText.split('\\n').filter((line) => line.trim())),
-  over: document.getElementById('over').textContent,
-};
-"""
+PAGE_LINES = """(() => {
+  const spoken = document.getElementById('spoken');
+  return {
+    // The lines as rendered, whether a piece breaks them by elements or by its white-space.
+    pieces: Array.from(spoken.children,
+                       (piece) => piece.innerText.split('\\n').filter((line) => line.trim())),
+    over: document.getElementById('over').textContent,
+  };
+})()"""
+# Each header of the Progress table as a screen reader should say it: its words, without what
+# is hidden from it.
+HEADERS = """Array.from(document.querySelectorAll('#progress-table thead th'), (th) =>
+  Array.from(th.childNodes)
+    .filter((node) => !(node.nodeType === 1 && node.getAttribute('aria-hidden') === 'true'))
+    .map((node) => node.textContent)
+    .join('')
+    .trim())"""
+OUTPUT = "document.getElementById('output').textContent"
+NEW_GAME = (
+    "!document.getElementById('over').textContent"
+    " && !!document.getElementById('question').textContent"
+)
 
 
-def problem(driver):
+class Chromium:
+    """A visible Chromium under chromedriver and Selenium."""
+
+    window = "chromium"
+
+    def __init__(self):
+        options = chromium.options(
+            os.path.join(PRIVATE, "chromium"),
+            1280,
+            1000,
+            headless=False,
+            flags=[
+                "--force-renderer-accessibility",
+                "--no-default-browser-check",
+                "--password-store=basic",
+                "--lang=en-US",
+                "--window-position=0,0",
+            ],
+        )
+        service = Service(chromium.CHROMEDRIVER, log_output=os.path.join(OUT, "chromedriver.out"))
+        self.driver = webdriver.Chrome(options=options, service=service)
+
+    def goto(self, url):
+        self.driver.get(url)
+
+    def run(self, script):
+        return self.driver.execute_script(f"return ({script});")
+
+    def shot(self, path):
+        self.driver.save_screenshot(path)
+
+    def quit(self):
+        self.driver.quit()
+
+
+class Firefox(firefox.Firefox):
+    """A visible Firefox ESR under puppeteer-core, with a new profile; MOZ_NO_REMOTE keeps it
+    from handing the page to any other Firefox."""
+
+    window = "firefox"
+
+    def __init__(self, node_modules):
+        os.environ["MOZ_NO_REMOTE"] = "1"
+        super().__init__(os.path.join(OUT, "firefox.out"), node_modules, visible=True)
+
+    def goto(self, url):
+        """As a player goes to a page: typed into the address bar, which then gives the page the
+        focus (a page asked for over WebDriver BiDi leaves it in the address bar)."""
+        keys("ctrl+l")
+        subprocess.run(["xdotool", "type", "--delay", "20", url], check=True)
+        keys("Return")
+
+
+def loaded(browser):
+    """Whether the page has said its first question; the page may still be on its way."""
+    try:
+        return browser.run("!!document.getElementById('spoken')?.childElementCount")
+    except Exception:
+        return False
+
+
+def problem(browser):
     """The problem waiting for an answer, as the page's transcript says it, and its result."""
-    text = driver.execute_script("return document.getElementById('output').textContent")
-    match = unanswered(text)
+    match = unanswered(browser.run(OUTPUT))
     if not match:
-        raise RuntimeError(f"no problem at the end of the output: {text[-200:]!r}")
+        raise RuntimeError(f"no problem at the end of the output: {browser.run(OUTPUT)[-200:]!r}")
     x, y = int(match["x"]), int(match["y"])
-    said = driver.execute_script(PAGE_LINES)["pieces"][-1][-1]
+    # The problem waiting is said first, before what came with it.
+    said = browser.run(PAGE_LINES)["pieces"][-1][0]
     return said, x + y if match["operator"] == "+" else x - y
 
 
-def play(url, orca):
-    # A visible window, as Orca reads only what is on a screen.
-    options = chromium.options(
-        os.path.join(PRIVATE, "chromium"),
-        1280,
-        1000,
-        headless=False,
-        flags=[
-            "--force-renderer-accessibility",
-            "--no-default-browser-check",
-            "--password-store=basic",
-            "--lang=en-US",
-            "--window-position=0,0",
-        ],
-    )
-    service = Service(chromium.CHROMEDRIVER, log_output=os.path.join(OUT, "chromedriver.out"))
-    driver = webdriver.Chrome(options=options, service=service)
+def typed(text):
+    return ["minus" if c == "-" else c for c in str(text)] + ["Return"]
+
+
+def game(browser, level, hard, answers):
+    """One game of a round: the level and Hard given (None takes the default), the operator
+    the default; each answer right or wrong, given `after` s; then no more rounds. Gives the
+    page's transcript of the game, and the answers."""
+    settle()  # a key would cut the first question short, as a player's would
+    keys(*typed(level or ""))
+    settle()
+    keys("Return")
+    settle()
+    keys(*typed(hard or ""))
+    given = []
+    for right, after in answers:
+        settle()
+        shown, result = problem(browser)
+        time.sleep(after)
+        answer = result if right else result + 1
+        given.append({"problem": shown, "answer": answer, "level": level or 1, "right": right})
+        keys(*typed(answer))
+    settle()
+    keys("n", "Return")
+    wait_for("Game over.", lambda: browser.run(PAGE_LINES)["over"], 20)
+    settle(quiet=2.5)
+    return dict(browser.run(PAGE_LINES), answers=given)
+
+
+def play(browser, url, orca):
     try:
-        note("chromium started")
+        note("browser started")
+        # With no window manager, the X input focus goes to the browser's window by hand.
+        windows = wait_for(
+            "the browser's window",
+            lambda: subprocess.run(
+                ["xdotool", "search", "--onlyvisible", "--class", browser.window],
+                capture_output=True,
+                text=True,
+            ).stdout.split(),
+            30,
+        )
+        subprocess.run(["xdotool", "windowfocus", "--sync", windows[-1]], check=True)
         settle()  # Orca has said what it says of a new browser window
         log_from = os.path.getsize(SPEECHD_LOG)
-        driver.get(url)
-        wait_for("first question", lambda: driver.execute_script(PAGE_LINES)["pieces"], 30)
-        # With no window manager, the X input focus goes to Chromium's window by hand.
-        windows = subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--class", "chromium"],
-            capture_output=True,
-            text=True,
-        ).stdout.split()
-        subprocess.run(["xdotool", "windowfocus", "--sync", windows[-1]], check=True)
+        browser.goto(url)
+        wait_for("first question", lambda: loaded(browser), 30)
+        games = [game(browser, None, None, [(True, 0), (False, 0)])]
+        # New game, which has the focus, then a round of the longest numbers, where Hard 60
+        # leaves 1 s a problem: the first answer waits past it.
+        keys("Return")
+        wait_for("a new game", lambda: browser.run(NEW_GAME), 20)
+        games.append(game(browser, 18, 60, [(True, 1.5), (False, 0)]))
+        # The Progress table by Orca's table navigation: to the table, then along its headers.
+        log_table = os.path.getsize(SPEECHD_LOG)
+        keys("t")
         settle()
-        answers = []
-        for _ in range(3):  # level, operator, Hard: the offered defaults
-            keys("Return")
-            settle()
-        for right in (True, False):
-            shown, result = problem(driver)
-            answer = result if right else result + 1
-            answers.append({"problem": shown, "answer": answer})
-            keys(*("minus" if c == "-" else c for c in str(answer)), "Return")
-            settle()
-        keys("n", "Return")
-        wait_for("Game over.", lambda: driver.execute_script(PAGE_LINES)["over"], 20)
-        settle(quiet=2.5)
-        page = driver.execute_script(PAGE_LINES)
-        page.update(answers=answers, log_from=log_from, log_to=os.path.getsize(SPEECHD_LOG))
+        for _ in range(8):
+            keys("alt+shift+Right")
+            settle(quiet=1)
+        page = {
+            "games": games,
+            "headers": browser.run(HEADERS),
+            "log_from": log_from,
+            "log_table": log_table,
+            "log_to": os.path.getsize(SPEECHD_LOG),
+        }
         with open(os.path.join(OUT, "page.json"), "w") as f:
             json.dump(page, f, indent=1)
-        driver.save_screenshot(os.path.join(OUT, "end.png"))
+        browser.shot(os.path.join(OUT, "end.png"))
     finally:
-        # Orca runs its signal handlers between accessibility events only, and Chromium makes
+        # Orca runs its signal handlers between accessibility events only, and a browser makes
         # some as it closes: Orca is told to end first.
         tell_to_end(orca)
-        driver.quit()
+        browser.quit()
 
 
 def main():
@@ -243,7 +342,8 @@ def main():
         wait_for("Orca", lambda: "Queueing message" in text_of(SPEECHD_LOG), 60)
         note("orca started")
         settle()
-        play(server.url + "?numb=2", orca)
+        browser = Chromium() if BROWSER == "chromium" else Firefox(NODE_MODULES)
+        play(browser, server.url + "?numb=2", orca)
         return 0
     finally:
         server.close()
