@@ -1,7 +1,6 @@
 """Times Where your time goes with 200,000 answers kept: from opening the fold to the views drawn
 and painted, in headless Chromium on this machine, five times just after a load and five times
-again; the answers are made up, at
-levels 1 to 18, both operators.
+again; the answers are made up (web/tests/support/answers.py), at levels 1 to 18, both operators.
 
     /usr/bin/python3 -m bench.time_views [SITE_DIR]   (from the repository; default build-web/site)
 """
@@ -11,58 +10,13 @@ import base64
 import pathlib
 import shutil
 import statistics
-import subprocess
 import tempfile
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
-from web.tests.support import chromium
+from web.tests.support import answers, chromium
 from web.tests.support.site import Site, wait_until
-
-# Made-up answers of a player who takes 0.8 s to start, 0.3 s a digit and 1.5 s a carry or
-# borrow, more with 7 and 8 together, and misses one carry in twenty, at levels 1 to 18 by turns;
-# kept through the page's own store (web/site/progress/answers.js, bundled by esbuild as the
-# global quarfelAnswers), a chunk's worth at a time.
-FILL = r"""
-const [count, batch] = arguments;
-const done = arguments[arguments.length - 1];
-let seed = 1;
-const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
-const number = (digits) =>
-  String(BigInt(Array.from({ length: digits }, () => Math.floor(random() * 10)).join('')));
-const start = Date.now() - 30 * 86400000;
-const answers = [];
-for (let i = 0; i < count; i++) {
-  const round = Math.floor(i / 10);
-  const level = 1 + (Math.floor(round / 2) % 18);
-  const operator = round % 2 ? '-' : '+';
-  const x = number(level);
-  const y = number(level);
-  const result = String(operator === '+' ? BigInt(x) + BigInt(y) : BigInt(x) - BigInt(y));
-  const { count: carried, into } = quarfelAnswers.carries(x, operator, y);
-  let hard = 0;
-  for (let c = 1; c <= Math.min(x.length, y.length); c++)
-    if ('78'.includes(x[x.length - c]) && '78'.includes(y[y.length - c])) hard++;
-  const seconds = 0.8 + 0.3 * result.replace('-', '').length + 1.5 * carried + 0.8 * hard +
-    random() * 0.6;
-  const missed = carried && random() < 0.05;
-  const column = into.indexOf(true);
-  const unit = 10n ** BigInt(Math.max(column, 0));
-  const given = missed
-    ? String(operator === "+" ? BigInt(result) - unit
-      : BigInt(result) + (result.startsWith("-") ? -unit : unit))
-    : result;
-  answers.push({ when: start + i * 13000, level, hard: 7, display: 'h', operator, x, y, given,
-    result, verdict: missed ? 'wrong' : seconds > 54 ? 'overtime' : 'right',
-    seconds: seconds.toFixed(2), firstKey: Number((seconds * 0.7).toFixed(3)) });
-}
-const store = quarfelAnswers.openAnswers(window, (text) => done(text));
-(async () => {
-  for (let i = 0; i < count; i += batch) await store.add(answers.slice(i, i + batch));
-  done(true);
-})();
-"""
 
 # Opens the fold and gives the milliseconds until the views are drawn, and until the frame after.
 OPEN = r"""
@@ -95,22 +49,8 @@ def main():
         driver.set_script_timeout(300)
         driver.get(served.url)
         wait_until(driver, "return document.getElementById('output').textContent", "the game")
-        store = subprocess.run(
-            [
-                "esbuild",
-                "--bundle",
-                "--format=iife",
-                "--global-name=quarfelAnswers",
-            ],
-            cwd=pathlib.Path(__file__).parent.parent / "web/site/progress",
-            input="export { openAnswers } from './answers.js';"
-            "export { carries } from './analysis.js';",
-            capture_output=True,
-            text=True,
-            check=True,
-        ).stdout
-        driver.execute_script(store + ";window.quarfelAnswers = quarfelAnswers;")
-        filled = driver.execute_async_script(FILL, 200000, 5000)
+        driver.execute_script(answers.bundle() + ";window.quarfelAnswers = quarfelAnswers;")
+        filled = driver.execute_script("return " + answers.keep(200000))
         assert filled is True, filled
         # Cold: the first opening after the page loads; warm: opening it again.
         cold = []
