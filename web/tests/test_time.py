@@ -13,7 +13,7 @@ from web.tests.support.site import wait_until
 
 CSV_HEADER = "when,level,hard,display,operator,x,y,given,result,verdict,seconds,first_key"
 SENTENCE = re.compile(
-    r"Sums: about (-?\d+\.\d) s to start, (-?\d+\.\d) s per digit and (-?\d+\.\d) s per carry, "
+    r"Sums take about (-?\d+\.\d) s to start, (-?\d+\.\d) s per digit and (-?\d+\.\d) s per carry, "
     r"from (\d+) answers\."
 )
 # Planned seconds before each answer: a start and a cost per carry.

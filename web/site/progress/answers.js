@@ -216,11 +216,13 @@ export function openAnswers(window, notice) {
         } else {
           rows.put(text, await done(tables.add(table)));
         }
-        const count = ((await done(counts.get('answers'))) ?? 0) + table.count;
+        const before = (await done(counts.get('answers'))) ?? 0;
+        const count = before + table.count;
         if (count > LIMIT) await trim(tables, rows, count - LIMIT);
         counts.put(Math.min(count, LIMIT), 'answers');
         await finished(transaction);
-        if (cached && count <= LIMIT) {
+        // Another tab, or the bench, may have kept answers since this one read them.
+        if (cached && before === cachedCount && count <= LIMIT) {
           cached = joinTables([cached, table]);
           cachedCount = count;
         } else {

@@ -53,11 +53,11 @@ export function secondsSentence(operator, found) {
   const model = found.model;
   if (found.inTime < FIT_LEAST || !model)
     return (
-      `${names.title}: where your seconds go shows once ${FIT_LEAST} right answers in time ` +
-      `are kept; ${found.inTime} so far.`
+      `Where the seconds of ${names.title.toLowerCase()} go shows once ${FIT_LEAST} right ` +
+      `answers in time are kept, ${found.inTime} so far.`
     );
   return (
-    `${names.title}: about ${one(model.a)} s to start, ${one(model.b)} s per digit and ` +
+    `${names.title} take about ${one(model.a)} s to start, ${one(model.b)} s per digit and ` +
     `${one(model.c)} s per ${names.carry}, from ${plural(model.count, 'answer')}.`
   );
 }
@@ -66,7 +66,18 @@ function view(operator, found) {
   const names = NAMES[operator];
   const part = node('section', undefined, { class: 'time-part' });
   part.append(node('h3', names.title));
-  part.append(node('p', secondsSentence(operator, found), { class: 'time-sentence' }));
+  // Said with its decimal points as words: speech-dispatcher makes "0.8" "0 .8".
+  const sentence = node('p', undefined, { class: 'time-sentence' });
+  const text = secondsSentence(operator, found);
+  sentence.append(
+    node('span', text, { 'aria-hidden': 'true' }),
+    node(
+      'span',
+      text.replace(/(-?\d+)\.(\d) s\b/g, (_, whole, tenth) => `${whole} point ${tenth} seconds`),
+      { class: 'unseen' },
+    ),
+  );
+  part.append(sentence);
   if (found.split && found.inTime >= FIT_LEAST)
     part.append(
       node(

@@ -101,10 +101,16 @@ def check_round(out, say=print):
         f.seek(page["log_from"])
         log = f.read(page["log_to"] - page["log_from"]).decode("utf-8", "replace")
     cut = page["log_table"] - page["log_from"]
+    times = page["log_time"] - page["log_from"]
     said = utterances(log[:cut])
-    table = utterances(log[cut:])
+    table = utterances(log[cut:times])
+    views_said = utterances(log[times:])
 
-    for what, messages in [("over the games", said), ("in the Progress table", table)]:
+    for what, messages in [
+        ("over the games", said),
+        ("in the Progress table", table),
+        ("in Where your time goes", views_said),
+    ]:
         say(
             f"What the synthesiser received {what} (after speech-dispatcher's symbol "
             "handling), in order:"
@@ -256,6 +262,17 @@ def check_round(out, say=print):
             re.search(rf"\b{re.escape(header)}\b", told) is not None,
             f"the Progress table's header {header!r} heard as a word",
         )
+
+    # The sentence of where the seconds go, its words and its count of answers, whatever the
+    # synthesiser makes of the decimal points.
+    sentence = page["sentence"] or ""
+    heard = " ".join(u["synth"] or "" for u in views_said)
+    words = re.findall(r"[A-Za-z]+|(?<![.\d])\d+(?![.\d])", sentence)
+    check(
+        "per carry" in sentence
+        and re.search(r"\b" + r"\b.*?\b".join(map(re.escape, words)) + r"\b", heard) is not None,
+        f"the sentence of where the seconds go heard: {sentence!r} as {heard!r}",
+    )
 
     say(
         f"\nscreen reader: {len(failed)} check(s) failed"

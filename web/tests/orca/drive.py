@@ -26,7 +26,7 @@ import time
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
-from web.tests.support import chromium, firefox
+from web.tests.support import answers, chromium, firefox
 from web.tests.support.site import Site, wait
 from web.tests.support.texts import unanswered
 
@@ -154,6 +154,8 @@ HEADERS = """Array.from(document.querySelectorAll('#progress-table thead th'), (
     .join('')
     .trim())"""
 OUTPUT = "document.getElementById('output').textContent"
+# The sentence of where the seconds go, as a screen reader has it.
+SENTENCE = "document.querySelector('#time-views .time-sentence .unseen')?.textContent"
 NEW_GAME = (
     "!document.getElementById('over').textContent"
     " && !!document.getElementById('question').textContent"
@@ -279,6 +281,13 @@ def play(browser, url, orca):
         log_from = os.path.getsize(SPEECHD_LOG)
         browser.goto(url)
         wait_for("first question", lambda: loaded(browser), 30)
+        # Answers enough for the sentence of where the seconds go, kept as the page keeps them.
+        browser.run(
+            "(() => {" + answers.bundle() + ";window.quarfelAnswers = quarfelAnswers; return 1})()"
+        )
+        kept = browser.run(answers.keep(40, 40, [2], "+"))
+        if kept is not True:
+            raise RuntimeError(f"the made-up answers were not kept: {kept!r}")
         games = [game(browser, None, None, [(True, 0), (False, 0)])]
         # New game, which has the focus, then a round of the longest numbers, where Hard 60
         # leaves 1 s a problem: the first answer waits past it.
@@ -292,11 +301,25 @@ def play(browser, url, orca):
         for _ in range(8):
             keys("alt+shift+Right")
             settle(quiet=1)
+        # Where your time goes: opened from its fold by Enter, then its first heading, then the
+        # line after it, the sentence of where the seconds go.
+        log_time = os.path.getsize(SPEECHD_LOG)
+        browser.run("document.querySelector('#time summary').focus() ?? 1")
+        settle()
+        keys("Return")
+        wait_for("Where your time goes drawn", lambda: browser.run(SENTENCE), 20)
+        settle()
+        keys("h")
+        settle(quiet=1)
+        keys("Down")
+        settle(quiet=1.5)
         page = {
             "games": games,
             "headers": browser.run(HEADERS),
+            "sentence": browser.run(SENTENCE),
             "log_from": log_from,
             "log_table": log_table,
+            "log_time": log_time,
             "log_to": os.path.getsize(SPEECHD_LOG),
         }
         with open(os.path.join(OUT, "page.json"), "w") as f:
