@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -345,6 +346,8 @@ TEST(ConsoleOutput, AShortWriteGoesOnWhereItStopped) {
     char buffer[65536];
     while (shown.size() < text.size()) {
         ssize_t got = read(ends[0], buffer, sizeof buffer);
+        // Under qemu-user the signal may reach this thread instead, cutting this read short.
+        if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         shown.append(buffer, static_cast<std::size_t>(got));
     }
