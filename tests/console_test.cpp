@@ -323,6 +323,9 @@ TEST(ConsoleReset, StandardInputAndOutputStartAfresh) {
 // Standard output is a pipe that nobody reads until it is full; a signal then cuts the blocked
 // write() short, and the rest must follow from where it stopped.
 TEST(ConsoleOutput, AShortWriteGoesOnWhereItStopped) {
+#ifdef QUARFEL_EMULATED
+    GTEST_SKIP() << "an emulator delivers the signal otherwise than the kernel";
+#endif
     std::string text;
     for (int i = 0; text.size() < 200000; ++i) text += std::to_string(i) + '\n';
     int ends[2];
