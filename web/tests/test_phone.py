@@ -270,4 +270,5 @@ def test_progress_on_phone(browser, site, phone):
     )
     assert found["smallest"] >= 14, f"Progress's text at {found['smallest']} px"
     labels = found["labels"]
-    assert len(labels) == 2 and labels[0] != labels[1], f"the chart's dates: {labels}"
+    # Two labels, or one where the three rounds fell within one second.
+    assert len(labels) in (1, 2) and len(set(labels)) == len(labels), f"the chart's dates: {labels}"

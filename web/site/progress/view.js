@@ -115,6 +115,9 @@ function chart(ui, rounds) {
   let label = day;
   if (n > 1 && day(rounds[0][0]) === day(rounds[n - 1][0]))
     label = clock.format(rounds[0][0]) === clock.format(rounds[n - 1][0]) ? seconds : clockOf;
+  // Rounds of one second share one label, in the middle.
+  if (n > 1 && label(rounds[0][0]) === label(rounds[n - 1][0]))
+    dates.splice(0, 2, [(n - 1) >> 1, 'middle']);
   for (const [i, anchor] of dates) {
     const attributes = { x: format(x(i)), y: height - 6, 'text-anchor': anchor };
     element('text', { ...attributes, class: 'chart-date' }, svg).textContent = label(rounds[i][0]);
