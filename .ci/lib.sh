@@ -23,6 +23,14 @@ run_at_exit() {
 }
 trap run_at_exit EXIT
 
+# Whether its input has a line that grep's arguments match. Unlike `grep -q` at the end of a
+# pipe, it reads the input to its end: a writer that grep's early exit cuts off fails the pipe.
+has_line() {
+  local input
+  input=$(cat)
+  grep -q "$@" <<<"$input"
+}
+
 # A folder of the stage's own, removed when it ends.
 scratch=$(mktemp -d)
 at_exit 'rm -rf "$scratch"'
@@ -138,6 +146,6 @@ need_packages() {
 # without its recommends: the launcher is all that is needed.
 need_wine() {
   install_missing --bare wine64
-  wine=$(dpkg -L wine64 | grep -m1 '/wine64$')
+  wine=$(dpkg -L wine64 | awk '/\/wine64$/ && !found { print; found = 1 }')
   wineserver="$(dirname "$wine")/wineserver"
 }
