@@ -10,8 +10,8 @@ import { fitAnswer, listen } from './line.js';
 import { keypadOver, newGameKey, startKeypad } from './keypad.js';
 import { install } from './install.js';
 import { pattern } from './texts.js';
+import { $ } from './dom.js';
 
-const $ = (id) => document.getElementById(id);
 const answer = $('answer');
 const over = $('over');
 const again = $('again');
