@@ -28,8 +28,8 @@
 // analyse(summary, operator) -> null where no answer has that operator, else {
 //   operator, count, right, wrong, overtime (answers), inTime (right answers in time),
 //   fit,
-//   split: null or { count, thinking, typing } (mean seconds to the first key, and after it, of
-//     the right answers in time typed with a first key),
+//   split: null or { count, thinking, typing } (the mean seconds to the first key, and after it,
+//     each as a cost, of the right answers in time typed with a first key),
 //   byDigits: [{ digits, count, right, wrong, overtime, median }] by digits of the larger number,
 //     median the seconds of its right answers in time (within 0.05 s) or null,
 //   byCarries: [{ digits, carries, count, inTime, median }], the same within each number of
@@ -53,7 +53,8 @@
 // advice(summary, operator) -> null where nothing stands out beyond chance, else { operator, kind
 //   ('carries', 'digits' or 'pairs'), cost (the cost per carry, per digit or per carry with its
 //   digit), pairs (the pairs marked slow, for 'pairs'), level, hard (a setup to practise it),
-//   share (of the problems at that level that have what is slow, or null) }. Without an operator,
+//   share (of the problems at that level that have what is slow, or null), played (the level
+//   last played), saves (seconds per problem it costs) }. Without an operator,
 //   the operator whose advice saves the most seconds per problem.
 
 export const SUMMARY_VERSION = 1;
@@ -163,7 +164,7 @@ const emptyPart = () => ({
   cells: new Uint32Array(DIGITS * CARRIES * 3),
   levels: new Uint32Array(LEVELS),
   latest: new Float64Array([-Infinity, 0, 0]),
-  keyed: new Float64Array(3),
+  keyed: new Float64Array(5),
   numbered: 0,
   kinds: new Uint32Array(KINDS.length),
   columns: new Uint32Array(COLUMNS),
@@ -205,9 +206,12 @@ export function summarise(answers) {
     const y = Math.min(LONGEST, Math.round(Number(a.seconds) * 100));
     part.levels[Math.max(0, Math.min(LEVELS - 1, a.level))]++;
     if (a.firstKey !== null) {
+      const first = Math.min(y, Math.round(a.firstKey * 100));
       part.keyed[0]++;
-      part.keyed[1] += Math.min(y, Math.round(a.firstKey * 100));
+      part.keyed[1] += first;
       part.keyed[2] += y;
+      part.keyed[3] += first * first;
+      part.keyed[4] += (y - first) ** 2;
     }
     const hist = hists[op];
     const key = cell * BINS + Math.floor(y / BIN);
@@ -302,7 +306,8 @@ export function merge(summaries) {
 }
 
 const whole = (v) => Number.isSafeInteger(v) && v >= 0;
-const typed = (v, Type, length) => v instanceof Type && (length === undefined || v.length === length);
+const typed = (v, Type, length) =>
+  v instanceof Type && (length === undefined || v.length === length);
 const sum = (array, from = 0, step = 1) => {
   let total = 0;
   for (let i = from; i < array.length; i += step) total += array[i];
@@ -317,7 +322,7 @@ function soundPart(p) {
     !typed(p.cells, Uint32Array, DIGITS * CARRIES * 3) ||
     !typed(p.levels, Uint32Array, LEVELS) ||
     !typed(p.latest, Float64Array, 3) ||
-    !typed(p.keyed, Float64Array, 3) ||
+    !typed(p.keyed, Float64Array, 5) ||
     !whole(p.numbered) ||
     !typed(p.kinds, Uint32Array, KINDS.length) ||
     !typed(p.columns, Uint32Array, COLUMNS) ||
@@ -347,7 +352,9 @@ function soundPart(p) {
     !p.keyed.every(whole) ||
     p.keyed[0] > right ||
     p.keyed[1] > p.keyed[2] ||
-    p.keyed[2] > LONGEST * p.keyed[0]
+    p.keyed[2] > LONGEST * p.keyed[0] ||
+    p.keyed[3] > LONGEST * p.keyed[1] ||
+    p.keyed[4] > LONGEST * (p.keyed[2] - p.keyed[1])
   )
     return false;
   for (let i = 0; i < p.histKeys.length; i++)
@@ -672,7 +679,14 @@ export function analyse(summary, operator) {
     row.median = medianOf(bins.sort((p, q) => p[0] - q[0]));
     byDigits.push(row);
   }
-  const [keyed, first, total] = p.keyed;
+  const [keyed, first, total, firstSquares, restSquares] = p.keyed;
+  // The mean of `n` values of these sums (hundredths) as a cost: how sure, from their spread.
+  const mean = (n, s, squares) =>
+    costOf(
+      s / n,
+      n > 1 ? Math.sqrt(Math.max(0, squares - (s * s) / n) / (n - 1) / n) : 0,
+      n > 1 ? tPoint(n - 1) : 0,
+    );
   return {
     operator,
     count,
@@ -682,7 +696,11 @@ export function analyse(summary, operator) {
     inTime: sum(p.cells, 0, 3),
     fit,
     split: keyed
-      ? { count: keyed, thinking: first / keyed / 100, typing: (total - first) / keyed / 100 }
+      ? {
+          count: keyed,
+          thinking: mean(keyed, first, firstSquares),
+          typing: mean(keyed, total - first, restSquares),
+        }
       : null,
     byDigits,
     byCarries,
@@ -820,7 +838,7 @@ function adviceFor(summary, operator) {
   }
   if (!options.length) return null;
   const best = options.reduce((p, q) => (q.saves > p.saves ? q : p));
-  return { operator, pairs: [], ...best, hard };
+  return { operator, pairs: [], ...best, hard, played: from };
 }
 
 // What to practise: the largest cost that stands out beyond chance, with a setup to practise it.
