@@ -2,13 +2,23 @@
 // shows, kept in this browser and shown as a chart and a table, and Where your time goes. The
 // game must play on whatever happens here, so nothing it calls throws.
 import { $, download, logError } from '../dom.js';
-import { openAnswers } from './answers.js';
+import { summarise } from './analysis.js';
+import { openAnswers as openStore } from './answers.js';
 import { createReader } from './reader.js';
 import { openRounds } from './store.js';
 import { answersCsv, drawTime } from './time-view.js';
 import { createView, roundsCsv } from './view.js';
 
 // Every entry point is guarded: a fault here is logged, and the game goes on.
+const DAY = 86400000;
+
+// TODO(lead): until the store keeps summaries, they are worked out from every answer.
+const openAnswers = (...args) => {
+  const store = openStore(...args);
+  store.summary = async (since) => summarise((await store.all()).filter((a) => a.when >= since));
+  return store;
+};
+
 const guard =
   (action) =>
   (...args) => {
@@ -23,13 +33,17 @@ const later = (action) => guard((...args) => action(...args)?.catch?.(logError))
 const on = (id, event, action) => $(id).addEventListener(event, guard(action));
 
 // Where your time goes, drawn when it is opened, and again as rounds are kept while it is.
-function startTime(answers) {
+function startTime(answers, practiseGame) {
   const time = $('time');
   const draw = async () => {
     if (!time.open) return;
-    const table = await answers.table();
-    drawTime($('time-views'), table, $('time-operator').value, Number($('time-period').value));
-    $('time-csv').disabled = !table.count;
+    const days = Number($('time-period').value);
+    const [summary, whole] = await Promise.all([
+      answers.summary(days ? Date.now() - days * DAY : -Infinity),
+      answers.summary(-Infinity),
+    ]);
+    drawTime($('time-views'), { summary, whole, operator: $('time-operator').value, practiseGame });
+    $('time-csv').disabled = !whole.ops['+'] && !whole.ops['-'];
   };
   time.addEventListener('toggle', later(draw));
   // The answers are read as the fold comes into view, so that it opens at once.
@@ -37,7 +51,7 @@ function startTime(answers) {
     guard((seen, observer) => {
       if (!seen.some((entry) => entry.isIntersecting)) return;
       observer.disconnect();
-      answers.table().catch(() => {});
+      answers.summary(-Infinity).catch(() => {});
     }),
   ).observe(time);
   on('time-operator', 'change', later(draw));
@@ -93,8 +107,8 @@ function startRounds(view, store, answers, drawAnswers) {
 }
 
 // Starts the section; gives what the page tells it of each game. `answered` gets each answer
-// as the program read it, as it is judged.
-export function startProgress(answered = () => {}) {
+// as the program read it, as it is judged; `practiseGame` starts a game with a setup.
+export function startProgress(answered = () => {}, practiseGame = () => {}) {
   let kept = () => {};
   const reader = createReader(
     guard((round, answersOfRound) => kept(round, answersOfRound)),
@@ -104,7 +118,7 @@ export function startProgress(answered = () => {}) {
     const view = createView();
     const store = openRounds(window, view.notice);
     const answers = openAnswers(window, view.notice);
-    const drawAnswers = startTime(answers);
+    const drawAnswers = startTime(answers, practiseGame);
     startRounds(view, store, answers, drawAnswers);
     kept = (round, answersOfRound) => {
       if (!store.add(round)) return;
