@@ -4,8 +4,12 @@
 import { openAnswers } from './answers.js';
 import { createReader } from './reader.js';
 import { openRounds } from './store.js';
-import { answersCsv, drawTime } from './time-view.js';
-import { createView, download, roundsCsv } from './view.js';
+import { answersCsv, roundsCsv } from './csv.js';
+import { startLoading } from './loads.js';
+import { drawTime } from './time-view.js';
+import { createView, download } from './view.js';
+
+const DAY = 86400000;
 
 // Every entry point is guarded: a fault here is logged, and the game goes on.
 const guard =
@@ -29,9 +33,10 @@ export function startProgress(answered = () => {}) {
   // Where your time goes is drawn when it is opened, and again as rounds are kept while it is.
   const drawAnswers = async () => {
     if (!time?.open || !answers) return;
-    const table = await answers.table();
-    drawTime($('time-views'), table, $('time-operator').value, Number($('time-period').value));
-    $('time-csv').disabled = !table.count;
+    const days = Number($('time-period').value);
+    const summary = await answers.summary(days ? Date.now() - days * DAY : -Infinity);
+    drawTime($('time-views'), summary, $('time-operator').value, days);
+    $('time-csv').disabled = !(await answers.count());
   };
   const render = () => view?.render(store);
   const reader = createReader(
@@ -76,7 +81,7 @@ export function startProgress(answered = () => {}) {
       guard((seen, observer) => {
         if (!seen.some((entry) => entry.isIntersecting)) return;
         observer.disconnect();
-        answers.table().catch(() => {});
+        answers.summary().catch(() => {});
       }),
     ).observe(time);
     on('time-operator', 'change', later(drawAnswers));
@@ -86,6 +91,10 @@ export function startProgress(answered = () => {}) {
       'click',
       later(async () => download('quarfel-answers.csv', answersCsv(await answers.all()))),
     );
+    startLoading($, store, answers, async () => {
+      render();
+      await drawAnswers();
+    });
     on('progress-more', 'click', () => {
       if (!view.more()) $('progress-title').focus();
     });

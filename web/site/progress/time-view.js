@@ -190,29 +190,6 @@ function view(operator, found) {
   return part;
 }
 
-// The answers as CSV lines, oldest first; every cell a number, a fixed word or the operator.
-export function answersCsv(answers) {
-  const lines = ['when,level,hard,display,operator,x,y,given,result,verdict,seconds,first_key'];
-  for (const a of answers)
-    lines.push(
-      [
-        new Date(a.when).toISOString(),
-        a.level,
-        a.hard,
-        a.display,
-        a.operator,
-        a.x,
-        a.y,
-        a.given,
-        a.result,
-        a.verdict,
-        a.seconds,
-        a.firstKey === null ? '' : a.firstKey.toFixed(2),
-      ].join(','),
-    );
-  return lines;
-}
-
 // Draws the views of the answers in `table` (tableOf()) into `box`, for the operator and days
 // chosen ('' and 0 for all).
 export function drawTime(box, table, operator, days) {

@@ -1,19 +1,11 @@
 // The Progress section's view of the rounds: a summary, a chart of marks and levels, a table,
-// newest first, a page of rows at a time, and the rounds as CSV.
-import { COLUMNS } from './store.js';
+// newest first, a page of rows at a time.
+import { csvText } from './csv.js';
 
 // Table rows drawn at first and per "show older": thousands take seconds to lay out.
 const PAGE = 100;
 const SVG = 'http://www.w3.org/2000/svg';
 
-const two = (n) => String(n).padStart(2, '0');
-const local = (ms) => {
-  const d = new Date(ms);
-  return (
-    `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ` +
-    `${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`
-  );
-};
 const thisYear = new Intl.DateTimeFormat(undefined, { month: 'short', day: 'numeric' });
 const otherYear = new Intl.DateTimeFormat(undefined, { dateStyle: 'medium' });
 const clock = new Intl.DateTimeFormat(undefined, { timeStyle: 'short' });
@@ -189,7 +181,7 @@ function table(ui, rounds, shown) {
 
 // Downloads `lines` as a CSV file named `name`.
 export function download(name, lines) {
-  const url = URL.createObjectURL(new Blob([lines.join('\r\n') + '\r\n'], { type: 'text/csv' }));
+  const url = URL.createObjectURL(new Blob([csvText(lines)], { type: 'text/csv' }));
   const link = document.createElement('a');
   link.href = url;
   link.download = name;
@@ -197,13 +189,6 @@ export function download(name, lines) {
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(url), 60000);
-}
-
-export function roundsCsv(rounds) {
-  const lines = [COLUMNS.join(',')];
-  for (let i = rounds.length - 1; i >= 0; i -= 1)
-    lines.push([local(rounds[i][0]), ...rounds[i].slice(1)].join(','));
-  return lines;
 }
 
 // The view in the section's elements, found by their ids.

@@ -66,7 +66,19 @@ export async function dump(indexedDB, name) {
 }
 
 // Writes a database that dump() gave into `indexedDB`, as it was.
-export async function restore(indexedDB, data) {
+export const restore = (indexedDB, data) =>
+  create(indexedDB, {
+    ...data,
+    stores: Object.fromEntries(
+      Object.entries(data.stores).map(([store, { entries, ...options }]) => [
+        store,
+        { ...options, entries: entries.map(decode) },
+      ]),
+    ),
+  });
+
+// Writes a database as dump() gives it, its keys and values as they are, into `indexedDB`.
+export async function create(indexedDB, data) {
   const request = indexedDB.open(data.name, data.version);
   request.onupgradeneeded = () => {
     for (const [store, { keyPath, autoIncrement }] of Object.entries(data.stores))
@@ -74,13 +86,15 @@ export async function restore(indexedDB, data) {
   };
   const db = await done(request);
   const names = Object.keys(data.stores);
-  const transaction = db.transaction(names, 'readwrite');
-  for (const store of names)
-    for (const [key, value] of data.stores[store].entries)
-      transaction.objectStore(store).put(decode(value), decode(key));
-  await new Promise((resolve, reject) => {
-    transaction.oncomplete = resolve;
-    transaction.onerror = () => reject(transaction.error);
-  });
+  if (names.length) {
+    const transaction = db.transaction(names, 'readwrite');
+    for (const store of names)
+      for (const [key, value] of data.stores[store].entries)
+        transaction.objectStore(store).put(value, key);
+    await new Promise((resolve, reject) => {
+      transaction.oncomplete = resolve;
+      transaction.onerror = () => reject(transaction.error);
+    });
+  }
   db.close();
 }
