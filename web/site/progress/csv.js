@@ -77,7 +77,11 @@ function readCsv(text, header, read, what) {
   const columns = header.split(',').length;
   for (const [line, cells] of lines) {
     const value =
-      cells.length === columns ? read(cells) : `it has ${cells.length} cells, not ${columns}`;
+      cells.length === 1 && !cells[0]
+        ? 'it is empty'
+        : cells.length === columns
+          ? read(cells)
+          : `it has ${cells.length} cell${cells.length === 1 ? '' : 's'}, not ${columns}`;
     if (typeof value === 'string') skipped.push({ line, reason: value });
     else found.push(value);
   }
