@@ -54,9 +54,9 @@ export function table(caption, heads, rows, attributes = {}) {
   return t;
 }
 
-// Downloads `lines` as a CSV file named `name`, each line ended by CR LF as RFC 4180 has it.
-export function download(name, lines) {
-  const url = URL.createObjectURL(new Blob([lines.join('\r\n') + '\r\n'], { type: 'text/csv' }));
+// Downloads `text` as a CSV file named `name`.
+export function download(name, text) {
+  const url = URL.createObjectURL(new Blob([text], { type: 'text/csv' }));
   const link = node('a', undefined, { href: url, download: name });
   document.body.append(link);
   link.click();

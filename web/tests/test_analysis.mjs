@@ -1,4 +1,4 @@
-// Where your time goes (web/site/progress/analysis.js and the answers' CSV in time-view.js) on
+// Where your time goes (web/site/progress/analysis.js and the answers' CSV in csv.js) on
 // fixed answers: carries and borrows, the kinds of mistakes, the fit and the CSV's cells.
 //
 //     node web/tests/test_analysis.mjs
@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import test from 'node:test';
 
 import { analyse, carries, fit, mistake, pairs, tableOf } from '../site/progress/analysis.js';
-import { answersCsv } from '../site/progress/time-view.js';
+import { answersCsv } from '../site/progress/csv.js';
 
 const NINES = '999999999999999999';
 

@@ -2,22 +2,17 @@
 // shows, kept in this browser and shown as a chart and a table, and Where your time goes. The
 // game must play on whatever happens here, so nothing it calls throws.
 import { $, download, logError } from '../dom.js';
-import { summarise } from './analysis.js';
-import { openAnswers as openStore } from './answers.js';
+import { openAnswers } from './answers.js';
+import { answersCsv, csvText, roundsCsv } from './csv.js';
+import { startLoading } from './loads.js';
 import { createReader } from './reader.js';
 import { openRounds } from './store.js';
-import { answersCsv, drawTime } from './time-view.js';
-import { createView, roundsCsv } from './view.js';
+import { drawTime } from './time-view.js';
+import { createView } from './view.js';
 
-// Every entry point is guarded: a fault here is logged, and the game goes on.
 const DAY = 86400000;
 
-// TODO(lead): until the store keeps summaries, they are worked out from every answer.
-const openAnswers = (...args) => {
-  const store = openStore(...args);
-  store.summary = async (since) => summarise((await store.all()).filter((a) => a.when >= since));
-  return store;
-};
+// Every entry point is guarded: a fault here is logged, and the game goes on.
 
 const guard =
   (action) =>
@@ -43,7 +38,7 @@ function startTime(answers, practiseGame) {
       answers.summary(-Infinity),
     ]);
     drawTime($('time-views'), { summary, whole, operator: $('time-operator').value, practiseGame });
-    $('time-csv').disabled = !whole.ops['+'] && !whole.ops['-'];
+    $('time-csv').disabled = !(await answers.count());
   };
   time.addEventListener('toggle', later(draw));
   // The answers are read as the fold comes into view, so that it opens at once.
@@ -59,7 +54,7 @@ function startTime(answers, practiseGame) {
   on(
     'time-csv',
     'click',
-    later(async () => download('quarfel-answers.csv', answersCsv(await answers.all()))),
+    later(async () => download('quarfel-answers.csv', csvText(answersCsv(await answers.all())))),
   );
   return draw;
 }
@@ -72,7 +67,9 @@ function startRounds(view, store, answers, drawAnswers) {
     confirm.hidden = !shown;
     $(shown ? 'progress-forget-no' : 'progress-forget').focus();
   };
-  on('progress-csv', 'click', () => download('quarfel-progress.csv', roundsCsv(store.rounds)));
+  on('progress-csv', 'click', () =>
+    download('quarfel-progress.csv', csvText(roundsCsv(store.rounds))),
+  );
   on('progress-forget', 'click', () => confirming(true));
   on('progress-forget-no', 'click', () => confirming(false));
   on('progress-forget-yes', 'click', () => {
@@ -120,6 +117,10 @@ export function startProgress(answered = () => {}, practiseGame = () => {}) {
     const answers = openAnswers(window, view.notice);
     const drawAnswers = startTime(answers, practiseGame);
     startRounds(view, store, answers, drawAnswers);
+    startLoading($, store, answers, async () => {
+      view.render(store);
+      await drawAnswers();
+    });
     kept = (round, answersOfRound) => {
       if (!store.add(round)) return;
       view.render(store);

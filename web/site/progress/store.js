@@ -5,7 +5,7 @@
 const KEY = 'quarfel-progress';
 const ASIDE = 'quarfel-progress-unread'; // stored data this page could not read, kept as it was
 const VERSION = 1;
-const LIMIT = 10000;
+export const LIMIT = 10000;
 export const COLUMNS = [
   'when',
   'digits',
@@ -19,21 +19,23 @@ export const COLUMNS = [
 ];
 
 const count = (value, least) => Number.isSafeInteger(value) && value >= least;
-const valid = (row) =>
-  Array.isArray(row) &&
-  row.length === COLUMNS.length &&
-  Number.isFinite(row[0]) &&
-  Math.abs(row[0]) <= 8.64e15 &&
-  count(row[1], 1) &&
-  (row[2] === '+' || row[2] === '-') &&
-  count(row[3], -2147483648) &&
-  count(row[4], 1) &&
-  count(row[5], 0) &&
-  count(row[6], 0) &&
-  count(row[7], 0) &&
-  row[5] + row[6] + row[7] === row[4] &&
-  count(row[8], 0) &&
-  row[8] <= 100;
+// Why `row` cannot be a round this page kept; '' if it can.
+export function roundProblem(row) {
+  if (!Array.isArray(row) || row.length !== COLUMNS.length) return 'it has the wrong cells';
+  const [when, digits, operator, hard, problems, right, wrong, overtime, mark] = row;
+  if (!Number.isFinite(when) || Math.abs(when) > 8.64e15) return 'its when is not a time';
+  if (!count(digits, 1)) return 'its digits are not a whole number from 1';
+  if (operator !== '+' && operator !== '-') return 'its operator is neither + nor -';
+  if (!count(hard, -2147483648)) return 'its hard is not a whole number';
+  if (!count(problems, 1)) return 'its problems are not a whole number from 1';
+  if (!count(right, 0) || !count(wrong, 0) || !count(overtime, 0))
+    return 'its right, wrong and overtime are not whole numbers';
+  if (right + wrong + overtime !== problems)
+    return 'its right, wrong and overtime do not add up to its problems';
+  if (!count(mark, 0) || mark > 100) return 'its mark is not a whole number from 0 to 100';
+  return '';
+}
+const valid = (row) => !roundProblem(row);
 
 function openStorage(window) {
   try {
@@ -123,6 +125,33 @@ export function openRounds(window, notice) {
         }
       }
       return true;
+    },
+    // Merges `rows` with the rounds kept, in order of time, leaving out any kept already (the
+    // same in every column, its time to the second); gives how many were new, how many kept
+    // already, how many of the oldest went beyond LIMIT, and whether the browser kept them.
+    load(rows) {
+      if (storage) rounds = load();
+      const same = (row) => [Math.floor(row[0] / 1000), ...row.slice(1)].join(',');
+      const seen = new Set(rounds.map(same));
+      const added = rows.filter((row) => {
+        const key = same(row);
+        if (seen.has(key)) return false;
+        seen.add(key);
+        return true;
+      });
+      const result = { loaded: added.length, already: rows.length - added.length, dropped: 0 };
+      if (!added.length) return { ...result, kept: storage !== null };
+      // A stable sort: rounds of the same time stay in the order they came.
+      const all = rounds.concat(added).sort((p, q) => p[0] - q[0]);
+      result.dropped = Math.max(0, all.length - LIMIT);
+      rounds = all.slice(result.dropped);
+      if (!storage) return { ...result, kept: false };
+      try {
+        storage.setItem(KEY, JSON.stringify({ version: VERSION, rounds }));
+      } catch {
+        return { ...result, kept: false };
+      }
+      return { ...result, kept: true };
     },
     forget() {
       rounds = [];

@@ -322,26 +322,3 @@ export function drawTime(box, { summary, whole, operator, practiseGame, now = Da
       scroller.setAttribute('aria-label', scroller.querySelector('caption').textContent);
     }
 }
-
-// The answers as CSV lines, oldest first; every cell a number, a fixed word or the operator.
-export function answersCsv(answers) {
-  const lines = ['when,level,hard,display,operator,x,y,given,result,verdict,seconds,first_key'];
-  for (const a of answers)
-    lines.push(
-      [
-        new Date(a.when).toISOString(),
-        a.level,
-        a.hard,
-        a.display,
-        a.operator,
-        a.x,
-        a.y,
-        a.given,
-        a.result,
-        a.verdict,
-        a.seconds,
-        a.firstKey === null ? '' : a.firstKey.toFixed(2),
-      ].join(','),
-    );
-  return lines;
-}

@@ -1,19 +1,10 @@
 // The Progress section's view of the rounds: a summary, a chart of marks and levels, a table,
-// newest first, a page of rows at a time, and the rounds as CSV.
+// newest first, a page of rows at a time.
 import { $, node, svg as element, tableRows } from '../dom.js';
-import { COLUMNS } from './store.js';
 
 // Table rows drawn at first and per "show older": thousands take seconds to lay out.
 const PAGE = 100;
 
-const two = (n) => String(n).padStart(2, '0');
-const local = (ms) => {
-  const d = new Date(ms);
-  return (
-    `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ` +
-    `${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`
-  );
-};
 const thisYear = new Intl.DateTimeFormat(undefined, { month: 'short', day: 'numeric' });
 const otherYear = new Intl.DateTimeFormat(undefined, { dateStyle: 'medium' });
 const clock = new Intl.DateTimeFormat(undefined, { timeStyle: 'short' });
@@ -160,13 +151,6 @@ function table(ui, rounds, shown) {
   // A table wider than the screen scrolls in its box, which then takes the keyboard too.
   if (ui.rows.scrollWidth > ui.rows.clientWidth) ui.rows.tabIndex = 0;
   else ui.rows.removeAttribute('tabindex');
-}
-
-export function roundsCsv(rounds) {
-  const lines = [COLUMNS.join(',')];
-  for (let i = rounds.length - 1; i >= 0; i -= 1)
-    lines.push([local(rounds[i][0]), ...rounds[i].slice(1)].join(','));
-  return lines;
 }
 
 // The view in the section's elements, found by their ids.
