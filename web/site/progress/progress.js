@@ -33,10 +33,8 @@ function startTime(answers, practiseGame) {
   const draw = async () => {
     if (!time.open) return;
     const days = Number($('time-period').value);
-    const [summary, whole] = await Promise.all([
-      answers.summary(days ? Date.now() - days * DAY : -Infinity),
-      answers.summary(-Infinity),
-    ]);
+    const whole = await answers.summary(-Infinity);
+    const summary = days ? await answers.summary(Date.now() - days * DAY) : whole;
     drawTime($('time-views'), { summary, whole, operator: $('time-operator').value, practiseGame });
     $('time-csv').disabled = !(await answers.count());
   };

@@ -73,13 +73,9 @@ function costCell(cost) {
   return cell;
 }
 
-// What to practise, from every answer of the choice, with the button that sets up that game.
-function practise(summary, operator, practiseGame) {
+// What to practise, from the `answers` of the choice, with the button that sets up that game.
+function practise(summary, operator, answers, practiseGame) {
   const found = advice(summary, operator || undefined);
-  const answers = (operator ? [operator] : ['+', '-']).reduce(
-    (sum, op) => sum + (summary.ops[op] ? (analyse(summary, op)?.count ?? 0) : 0),
-    0,
-  );
   const part = node('section', undefined, { class: 'time-part time-advice' });
   part.append(node('h3', 'What to practise'));
   const sentence = said('p', adviceSentence(found, answers), { id: 'time-advice-text' });
@@ -298,12 +294,15 @@ function view(operator, found, weeks, now) {
 // setup.
 export function drawTime(box, { summary, whole, operator, practiseGame, now = Date.now() }) {
   const parts = [];
+  let answers = 0;
   for (const op of ['+', '-']) {
     if (operator && op !== operator) continue;
     const found = analyse(summary, op);
-    if (found?.count) parts.push(view(op, found, trend(whole, op), now));
+    if (!found?.count) continue;
+    answers += found.count;
+    parts.push(view(op, found, trend(whole, op), now));
   }
-  if (parts.length) parts.unshift(practise(summary, operator, practiseGame));
+  if (parts.length) parts.unshift(practise(summary, operator, answers, practiseGame));
   else
     parts.push(
       node(
