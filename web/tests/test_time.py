@@ -152,9 +152,10 @@ const width = document.documentElement.clientWidth;
 const wide = [...document.querySelectorAll('#time *')].filter((e) => {
   const box = e.getBoundingClientRect();
   return box.width && box.right > width + 0.5 && !e.parentElement.closest('.time-box');
-}).map((e) => `${e.tagName.toLowerCase()}.${e.className}: ${Math.round(e.getBoundingClientRect().right)} px`);
+}).map((e) => `${e.tagName.toLowerCase()}.${e.className}: ${e.getBoundingClientRect().right} px`);
 const unreachable = [...document.querySelectorAll('#time .time-box')]
-  .filter((b) => b.scrollWidth > b.clientWidth && (b.tabIndex !== 0 || !b.getAttribute('aria-label')))
+  .filter((b) => b.scrollWidth > b.clientWidth)
+  .filter((b) => b.tabIndex !== 0 || !b.getAttribute('aria-label'))
   .map((b) => b.querySelector('caption').textContent);
 return { width, page: document.documentElement.scrollWidth, wide, unreachable };
 """
