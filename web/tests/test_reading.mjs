@@ -67,13 +67,19 @@ const ANSWERED = {
   usage: [],
 };
 
-// The answers the reader takes from `output` and the lines `sent` (blanks as "_"), as ANSWERED.
+// The lines of `sent` as SENT gives them: "_" an empty line, "__" one of two blanks.
+const linesOf = (sent) =>
+  sent
+    .split(' ')
+    .filter((each) => each)
+    .map((line) => line.replace(/_/g, ' ').replace(/^ $/, ''));
+
+// The answers the reader takes from `output` and the lines `sent`, as ANSWERED.
 function answered(output, sent) {
   const answers = [];
   const reader = createReader((round, kept) => answers.push(...kept));
   reader.gameStarted();
-  for (const line of sent.split(' ').filter((each) => each))
-    reader.lineSent(line.replace(/_/g, ' ').replace(/^ $/, ''));
+  for (const line of linesOf(sent)) reader.lineSent(line);
   reader.output(output);
   reader.gameEnded();
   return answers.map((a) => [a.x, a.operator, a.y, a.given, a.result, a.verdict, a.seconds]);
@@ -153,6 +159,22 @@ for (const name of Object.keys(PLAYED)) {
       answered(decoded(name), SENT[name]),
       ANSWERED[name],
       'web/site/progress/reader.js: the answers read from the lines sent and the output',
+    );
+  });
+
+  // The words read the output and the lines sent themselves: with no Progress section, or one
+  // that fails, a screen reader still says each answer as the program read it.
+  test(`each answer of the ${name} game is said as the program read it, by the words alone`, () => {
+    const words = createWords({ whole: true });
+    for (const line of linesOf(SENT[name])) words.lineSent(line);
+    const said = runs(decoded(name))
+      .flatMap((run) => words.inWords(run))
+      .map((line) => /^You answered (.*?): /.exec(line)?.[1])
+      .filter((given) => given !== undefined);
+    assert.deepEqual(
+      said,
+      ANSWERED[name].map(([, , , given]) => (given ? given.replace(/^-/, 'minus ') : 'no number')),
+      'web/site/words.js: the answers said, from the lines sent and the output',
     );
   });
 }
@@ -280,7 +302,7 @@ test('the time to the first key runs from the problem drawn, and is none for an 
   );
 });
 
-// [what, the settings, the answers read, the runs of output, the words of the last run]
+// [what, the settings, the lines sent, the runs of output, the words of the last run]
 const header = (hard, number = 2) =>
   fill('header', { level: 18, operator: '+', hard, display: 'h', number });
 const EIGHTEEN = '127989012345678901';
@@ -327,7 +349,7 @@ const SPOKEN = [
   [
     'answers typed ahead: each problem in turn, the one waiting first',
     {},
-    ['10', ''],
+    ['10', 'abc'],
     [
       header(1, 3),
       fill('right', { seconds: '0.10' }) +
@@ -348,7 +370,7 @@ const SPOKEN = [
 test('what a screen reader says, problem first', () => {
   for (const [what, settings, given, runs, expected] of SPOKEN) {
     const words = createWords(settings);
-    for (const text of given) words.answered(text);
+    for (const text of given) words.lineSent(text);
     let said = [];
     for (const run of runs) said = words.inWords(run);
     assert.deepEqual([...said], expected, `${what}: web/site/words.js`);
