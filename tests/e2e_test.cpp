@@ -503,13 +503,28 @@ TEST(EndToEnd, InputThatCannotBeReadEndsTheRunAsEndOfInputDoes) {
         int to_child, from_child;
         pid_t pid = start({}, to_child, from_child, false, input);
         close(to_child);
+        const std::string expected = as_written(std::string(texts::level_question) + "\n");
+        // A read error retried for ever would leave the test waiting: once the first question
+        // shows, however slow a launcher is to start, the run has a few seconds left to end.
         std::string output;
-        char buffer[4096];
-        for (ssize_t got; (got = read(from_child, buffer, sizeof buffer)) > 0;)
-            output.append(buffer, static_cast<std::size_t>(got));
+        bool ended = false;
+        for (int quiet_seconds = 0; !ended && quiet_seconds < 5;) {
+            pollfd ready{from_child, POLLIN, 0};
+            if (poll(&ready, 1, 1000) <= 0) {
+                if (output.size() >= texts::level_question.size()) ++quiet_seconds;
+                continue;
+            }
+            char buffer[4096];
+            ssize_t got = read(from_child, buffer, sizeof buffer);
+            if (got > 0) output.append(buffer, static_cast<std::size_t>(got));
+            else ended = true;
+        }
         close(from_child);
-        EXPECT_EQ(output, as_written(std::string(texts::level_question) + "\n"));
-        EXPECT_EQ(wait_for(pid), 0);
+        if (!ended) kill(pid, SIGKILL);
+        EXPECT_TRUE(ended) << "the program still reads, 5 s after its first question, from an "
+                           << "input that gives only errors: it retries them";
+        EXPECT_EQ(output, expected);
+        EXPECT_EQ(wait_for(pid), ended ? 0 : 128 + SIGKILL);
     }
 }
 
