@@ -1,13 +1,11 @@
 // What the page reads and puts into words, on the native program's own output: scripted games
 // (tests/page_games.cpp) through the words for screen readers (web/site/words.js) and the
-// Progress reader and store (web/site/progress/), and the How to play example in
-// web/site/index.html. The program's texts are written for the page in web/site/texts.js alone:
-// when the program's output changes, this names what to change.
+// Progress reader and store (web/site/progress/). The program's texts are written for the page in
+// web/site/texts.js alone, which tests/texts.mjs checks against the program's output first.
 //
 //     node web/tests/test_reading.mjs PAGE_GAMES
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
 import test from 'node:test';
 
 import texts, { fill, pattern, rating } from '../site/texts.js';
@@ -17,7 +15,6 @@ import { openRounds } from '../site/progress/store.js';
 
 const TEXTS = 'web/site/texts.js';
 const games = process.argv[2];
-const output = (name) => execFileSync(games, [name], { encoding: 'latin1' });
 // The page decodes the program's bytes as GBK, the console code page its texts are in.
 const decoded = (name) =>
   new TextDecoder('gbk').decode(execFileSync(games, [name], { encoding: 'buffer' }));
@@ -178,53 +175,6 @@ for (const name of Object.keys(PLAYED)) {
     );
   });
 }
-
-test("the usage text is the program's", () => {
-  assert.equal(output('usage'), texts.usage, `the usage text in ${TEXTS} is not the program's`);
-});
-
-test('the texts fill in as the program writes them', () => {
-  const text = decoded('vertical');
-  const expected = [
-    fill('header', { level: 2, operator: '-', hard: 50, display: 'v', number: 3 }),
-    fill('vertical', { x: 40, operator: '-', y: 45 }),
-    fill('right', { seconds: '12.00' }),
-    fill('wrong', { seconds: '1.00', result: 7 }),
-    [texts.reportHead, texts.reportRule, fill('counts', { right: 1, wrong: 1, overtime: 1 })].join(
-      '\n',
-    ),
-    fill('score', { mark: 50, rating: rating(50) }),
-    texts.continue,
-  ];
-  for (const each of expected)
-    assert.ok(
-      text.includes(each),
-      `the program's output has no ${JSON.stringify(each)} (${TEXTS})`,
-    );
-  assert.ok(
-    decoded('horizontal').includes(fill('horizontal', { x: 7, operator: '+', y: 5 })),
-    `the program's output has no horizontal problem as ${TEXTS} writes it`,
-  );
-});
-
-test("How to play's examples are the program's texts", () => {
-  const page = readFileSync(new URL('../site/index.html', import.meta.url), 'utf8');
-  const codes = Array.from(page.matchAll(/<code>([^]*?)<\/code>/g), (m) =>
-    m[1].replace(/<wbr>/g, ''),
-  );
-  assert.ok(
-    codes.some((code) => pattern('header').test(code)),
-    `web/site/index.html: How to play has no round header as ${TEXTS} writes it`,
-  );
-  const said = codes.join(' ');
-  for (const word of [
-    'Right.',
-    'Wrong.',
-    fill('score', { mark: '', rating: '' }).trim(),
-    ...texts.ratings.map(([, word]) => word),
-  ])
-    assert.ok(said.includes(word), `web/site/index.html: How to play does not show ${word}`);
-});
 
 // A round of level 3, subtraction, in columns, as the reader meets it in the program's output.
 const HEADER =
