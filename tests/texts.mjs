@@ -23,12 +23,14 @@ const PAGE = 'web/site/index.html';
 const source = (path) => readFileSync(new URL(`../${path}`, import.meta.url), 'utf8');
 
 // Each game's output as bytes (Latin-1, a character a byte) and as the page decodes it (GBK).
-const raw = (name) => execFileSync(games, [name], { encoding: 'latin1' });
-const decoded = (name) =>
-  new TextDecoder('gbk').decode(execFileSync(games, [name], { encoding: 'buffer' }));
-const RAW = Object.fromEntries(['usage', 'manual', 'columns'].map((name) => [name, raw(name)]));
+const played = Object.fromEntries(
+  ['usage', 'manual', 'columns', 'ratings'].map((name) => [name, execFileSync(games, [name])]),
+);
+const RAW = Object.fromEntries(
+  Object.entries(played).map(([name, bytes]) => [name, bytes.toString('latin1')]),
+);
 const OUT = Object.fromEntries(
-  ['usage', 'manual', 'columns', 'ratings'].map((name) => [name, decoded(name)]),
+  Object.entries(played).map(([name, bytes]) => [name, new TextDecoder('gbk').decode(bytes)]),
 );
 const ALL = Object.values(OUT).join('\n');
 

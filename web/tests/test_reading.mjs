@@ -179,12 +179,11 @@ for (const name of Object.keys(PLAYED)) {
 // A round of level 3, subtraction, in columns, as the reader meets it in the program's output.
 const HEADER =
   texts.hard + fill('header', { level: 3, operator: '-', hard: 7, display: 'v', number: 2 }) + '\n';
+const COUNTS = fill('counts', { right: 1, wrong: 1, overtime: 0 });
 const REPORT =
   fill('wrong', { seconds: '0.52', result: -3 }) +
   '\n\n' +
-  [texts.reportHead, texts.reportRule, fill('counts', { right: 1, wrong: 1, overtime: 0 })].join(
-    '\n',
-  ) +
+  [texts.reportHead, texts.reportRule, COUNTS].join('\n') +
   '\n\n' +
   fill('score', { mark: 50, rating: 'low' }) +
   '\n\n' +
@@ -200,8 +199,12 @@ const SPLIT = [
   ['a long line before', ['7'.repeat(1000000) + HEADER + REPORT], [ROW]],
   ['no header', [REPORT], []],
   ['a game ended before the report', [HEADER, null, REPORT], []],
-  ['counts that do not add up', [HEADER + REPORT.replace('1\t1\t0', '1\t2\t0')], []],
-  ['no empty line before the score', [HEADER + REPORT.replace(' \n\nscore', ' \nscore')], []],
+  [
+    'counts that do not add up',
+    [HEADER + REPORT.replace(COUNTS, fill('counts', { right: 1, wrong: 2, overtime: 0 }))],
+    [],
+  ],
+  ['no empty line before the score', [HEADER + REPORT.replace(COUNTS + '\n\n', COUNTS + '\n')], []],
 ];
 test('only a whole round with its header counts, whatever the chunks', () => {
   for (const [what, chunks, rows] of SPLIT)
