@@ -5,7 +5,7 @@
 import { startProgress } from './progress/progress.js';
 import { refusedOption, run } from './program.js';
 import { clearScreen, show, stir } from './screen.js';
-import { announce, answered, clearQuestion, hear, say, silence } from './spoken.js';
+import { announce, clearQuestion, hear, say, sent, silence } from './spoken.js';
 import { fitAnswer, listen } from './line.js';
 import { keypadOver, newGameKey, startKeypad } from './keypad.js';
 import { install } from './install.js';
@@ -23,7 +23,7 @@ const screen = $('screen');
 const header = pattern('header', 'm');
 document.fonts?.load('1rem "quarfel wide"', '\uff1f').catch(() => {});
 
-const progress = startProgress(answered, practise);
+const progress = startProgress(practise);
 let game = null;
 // Lines typed for the player, each sent as the program next waits, as if typed then.
 let typing = [];
@@ -131,6 +131,7 @@ const player = {
     if (!live()) return;
     show(text + '\n');
     progress.lineSent(text, began);
+    sent(text);
     game.line(text);
   },
   endOfInput(text, began) {
@@ -138,6 +139,7 @@ const player = {
     if (text) {
       show(text);
       progress.textSent(text, began);
+      sent(text, false);
     } else {
       progress.inputEnded();
     }

@@ -101,14 +101,11 @@ function startRounds(view, store, answers, drawAnswers) {
   render();
 }
 
-// Starts the section; gives what the page tells it of each game. `answered` gets each answer
-// as the program read it, as it is judged; `practiseGame` starts a game with a setup.
-export function startProgress(answered = () => {}, practiseGame = () => {}) {
+// Starts the section; gives what the page tells it of each game. `practiseGame` starts a game
+// with a setup.
+export function startProgress(practiseGame = () => {}) {
   let kept = () => {};
-  const reader = createReader(
-    guard((round, answersOfRound) => kept(round, answersOfRound)),
-    guard(answered),
-  );
+  const reader = createReader(guard((round, answersOfRound) => kept(round, answersOfRound)));
   guard(() => {
     const view = createView();
     const store = openRounds(window, view.notice);
