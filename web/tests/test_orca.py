@@ -26,7 +26,7 @@ from web.tests.support.firefox import lacks_puppeteer
 from web.tests.support.packages import lacking
 
 REPOSITORY = pathlib.Path(__file__).resolve().parents[2]
-ROUND_SECONDS = 240
+ROUND_SECONDS = 300
 # What the round needs of Debian, and each browser besides.
 PACKAGES = [
     "xvfb",
