@@ -35,8 +35,9 @@ from web.tests.support.texts import (
     verdict,
 )
 
-# Bytes of index.html and sw.js together: 100 KB for the game, 15 KB for Where your time goes.
-BUDGET = 100_000 + 15_000
+# Bytes of index.html and sw.js together: 100 KB for the game, 40 KB for Where your time goes (its
+# statistics, weeks, advice, store and CSV loading; 57 KB gzipped in all when it was set).
+BUDGET = 100_000 + 40_000
 # Where the rules of the glyph, the motion and the budget are.
 GLYPH = "web/site/style.css (@font-face) and cmake/web.cmake (the glyph's font)"
 MOTION = "web/site/screen.js and web/site/style.css"
