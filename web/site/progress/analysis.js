@@ -26,7 +26,8 @@
 //     digits and carries never varied.
 //
 // analyse(summary, operator) -> null where no answer has that operator, else {
-//   operator, count, right, wrong, overtime (answers), inTime (right answers in time),
+//   operator, count, right, wrong, overtime (answers, right as the round report counts it: in
+//   time), inTime (right answers in time, the same),
 //   fit,
 //   split: null or { count, thinking, typing } (the mean seconds to the first key, and after it,
 //     each as a cost, of the right answers in time typed with a first key),
@@ -41,7 +42,9 @@
 //     right answers in time), effect, low, high (seconds above the fit and its 95 % interval, null
 //     below PAIR_LEAST meetings or without a fit), mark ('slow', 'fast' or null: beyond chance
 //     over all the cells shown, by Benjamini-Hochberg at 5 %) }; slow and fast the cells so
-//     marked, the largest difference first,
+//     marked, the largest difference first; terms the costs of the fit's terms beside the pairs
+//     ({ start, digit, carry }, each where the fit has it; carry that of together where the fit
+//     has no digit), without a fit none,
 //   latest: null or { when, level, hard } of the newest answer of that operator,
 // }
 //
@@ -81,6 +84,7 @@ const FALSE_SHARE = 0.05;
 
 // The model's terms: 1, digits of the result, carries, then one per digit pair; the time last.
 const PAIR0 = 3;
+const TERMS = ['start', 'digit', 'carry'];
 const Y = PAIR0 + 100;
 const SIDE = Y + 1;
 const GRAM = (SIDE * (SIDE + 1)) / 2;
@@ -404,7 +408,7 @@ export function checkSummary(s) {
 
 // The 97.5 % point of Student's t with `df` degrees of freedom (Cornish-Fisher, within 0.01 from
 // 5 on).
-function tPoint(df) {
+export function tPoint(df) {
   const z = 1.959964;
   return (
     z +
@@ -623,6 +627,13 @@ function pairsOf(p, fit) {
   if (!l) return result;
   const { x, ainv } = solveAndInvert(l, m, b);
   const t = 1.959964;
+  // The costs of the fit's own terms beside the pairs: what they cost with no pair's help.
+  result.terms = Object.fromEntries(
+    fit.terms.map((term, i) => [
+      TERMS[term],
+      costOf(x[i], Math.sqrt(fit.variance * ainv[i * m + i]), t),
+    ]),
+  );
   const tested = [];
   for (let i = fit.terms.length; i < m; i++) {
     const cell = cells[index[i] - PAIR0];
@@ -690,7 +701,7 @@ export function analyse(summary, operator) {
   return {
     operator,
     count,
-    right: sum(p.cells, 0, 3) + sum(p.cells, 2, 3),
+    right: sum(p.cells, 0, 3),
     wrong: sum(p.cells, 1, 3),
     overtime: sum(p.cells, 2, 3),
     inTime: sum(p.cells, 0, 3),
@@ -805,22 +816,25 @@ function adviceFor(summary, operator) {
   const from = Math.max(1, Math.min(18, latest.level));
   const hard = Math.max(1, Math.min(60, latest.hard));
   const options = [];
+  // A cost stands out where it does both in the fit shown and beside the pairs, which may
+  // account for it: a few slow pairs met more often in longer problems pass for digits.
+  const terms = found.pairs.terms ?? {};
   const carry = fit.carry?.clear ? fit.carry : fit.together?.clear ? fit.together : null;
-  if (carry) {
+  if (carry && terms.carry?.clear) {
     const level = levelFor((l) => carryShare(operator, l), from);
     options.push({
       kind: 'carries',
       cost: carry,
-      saves: (carry.value * g(0, 2)) / n,
+      saves: (terms.carry.value * g(0, 2)) / n,
       level,
       share: carryShare(operator, level),
     });
   }
-  if (fit.digit?.clear)
+  if (fit.digit?.clear && terms.digit?.clear)
     options.push({
       kind: 'digits',
       cost: fit.digit,
-      saves: (fit.digit.value * g(0, 1)) / n,
+      saves: (terms.digit.value * g(0, 1)) / n,
       level: Math.min(18, from + 1),
       share: null,
     });
