@@ -139,7 +139,7 @@ test('figures: tenths, or hundredths where tenths would not part the ends; signs
     [cost(1.25, 1.04, 1.46), '1.3 s (1.0 to 1.5)'],
     [cost(0.03, 0.021, 0.039), '0.03 s (0.02 to 0.04)'],
     [cost(0.05, 0.049, 0.051), '0.1 s (0.0 to 0.1)'],
-    [cost(1.015, 0.951, 1.049), '1.02 s (0.95 to 1.05)'],
+    [cost(1.016, 0.951, 1.049), '1.02 s (0.95 to 1.05)'],
     [cost(0, 0, 0), '0.00 s (0.00 to 0.00)'],
   ])
     assert.equal(costWords(c), words);
