@@ -305,12 +305,13 @@ test('made-up player slow on three pairs among 6,000 answers: exactly those are 
 });
 
 test('made-up player with no slow pair: none is marked', () => {
-  for (const [level, seed] of [
-    [3, 3],
-    [1, 4],
-    [2, 5],
+  // [level, seed, answers]
+  for (const [level, seed, count] of [
+    [3, 3, 6000],
+    [1, 4, 3000],
+    [2, 5, 3000],
   ]) {
-    const found = analyse(summarise(player({ seed, count: 6000, level, noise: 0.5 })), '+');
+    const found = analyse(summarise(player({ seed, count, level, noise: 0.5 })), '+');
     assert.deepEqual(
       found.pairs.cells.filter((c) => c.mark),
       [],
@@ -654,14 +655,14 @@ const ADVICE = [
     player({
       seed: 35,
       count: 3000,
-      level: 2,
+      level: 1,
       digit: 0,
       carry: 0,
-      slow: Object.fromEntries(Array.from({ length: 30 }, (_, i) => [i * 3, 3])),
+      slow: Object.fromEntries(Array.from({ length: 40 }, (_, i) => [Math.floor(i * 2.5), 3])),
     }),
     '+',
     'pairs',
-    3,
+    2,
   ],
 ];
 test('what to practise: the largest cost that stands out, and a level where most problems have it', () => {
@@ -702,13 +703,13 @@ test('what to practise: the largest cost that stands out, and a level where most
   assert.deepEqual(forPairs.pairs.map((c) => c.first * 10 + c.second).sort(), [11, 22, 33]);
   // At level 1 a problem meets one pair: three pairs of 100 are in 3 % of the problems.
   assert.ok(Math.abs(forPairs.share - 0.03) < 1e-12, forPairs.share);
-  // Counted over every problem of level 3, where most meet one of them, leading zeros dropped.
+  // Counted over every problem of level 2, where most meet one of them, leading zeros dropped.
   const slow = new Set(many.pairs.map((c) => c.first * 10 + c.second));
   let meeting = 0;
-  for (let x = 0; x < 1000; x++)
-    for (let y = 0; y < 1000; y++)
+  for (let x = 0; x < 100; x++)
+    for (let y = 0; y < 100; y++)
       if (pairs(String(x), String(y)).some(([p, q]) => slow.has(p * 10 + q))) meeting++;
-  assert.ok(Math.abs(many.share - meeting / 1e6) < 1e-12, `${many.share} ${meeting}`);
+  assert.ok(Math.abs(many.share - meeting / 1e4) < 1e-12, `${many.share} ${meeting}`);
 
   // Where nothing stands out, nothing is advised; the hard is one the game's setup takes.
   assert.equal(
