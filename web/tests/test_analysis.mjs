@@ -484,6 +484,7 @@ const mixed = () => [
     ['9', '+', '9', '18', '61.00', 'overtime'],
     ['57', '+', '68', '115', '2.00'],
     ['17', '-', '52', '45', '2.00'],
+    ['17', '-', '52', '35', '2.00'],
     ['7', '+', '5', '12', '60.00'],
   ]),
 ];
@@ -581,7 +582,7 @@ const SPOILT = [
   ['times too long', (s) => (s.ops['+'].gram[103] = 6001 * s.ops['+'].gram[0])],
   ['times too long squared', (s) => (s.ops['+'].gram[5459] = 6000 * 6001 * s.ops['+'].gram[0])],
   ['sums beyond their squares', (s) => (s.ops['+'].gram[104 + 103] *= 100)],
-  ['pairs too many', (s) => (s.ops['+'].gram[3] = 19 * s.ops['+'].gram[0])],
+  ['pairs too many', (s) => (s.ops['+'].gram[3] = 20 * s.ops['+'].gram[0])],
   ['days not a list', (s) => (s.ops['+'].days = {})],
   ['day sums one short', (s) => (s.ops['+'].daySums = s.ops['+'].daySums.slice(1))],
   ['day sums in part', (s) => (s.ops['+'].daySums[3] += 0.5)],
@@ -616,6 +617,17 @@ test('checkSummary takes what summarise and merge make, and nothing out of range
   edge.ops['+'].latest[2] = -5; // the game lowers hard no further than 1, but a round may log it
   assert.ok(checkSummary(edge));
   assert.ok(checkSummary(summarise(fixed([['7', '+', '5', '12', '60.00']]))));
+  // The largest an answer holds: 19-digit operands, 19 carries and pairs, a 20-digit result, the
+  // longest time, its first key at either end.
+  const NINETEEN = '9'.repeat(19);
+  const largest = fixed([
+    [NINETEEN, '+', NINETEEN, '1' + '9'.repeat(18) + '8', '60.00', null, 60],
+    [NINETEEN, '+', NINETEEN, '1' + '9'.repeat(18) + '8', '60.00', null, 0],
+  ]);
+  assert.ok(checkSummary(summarise(largest)));
+  assert.ok(checkSummary(merge([summarise(largest), summarise(largest)])));
+  // Every first key at the time itself.
+  assert.ok(checkSummary(summarise(fixed([['7', '+', '5', '12', '3.00', null, 3]]))));
   assert.ok(checkSummary(summarise(player({ count: 30, level: 18, digit: 3, carry: 0 }))));
 });
 

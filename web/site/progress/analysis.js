@@ -386,7 +386,7 @@ function soundPart(p) {
       if (g[at(i, j, SIDE)] ** 2 > g[at(i, i, SIDE)] * g[at(j, j, SIDE)] * (1 + 1e-9)) return false;
   let met = 0;
   for (let i = PAIR0; i < Y; i++) met += g[at(0, i, SIDE)];
-  if (met > (DIGITS - 1) * n) return false;
+  if (met > DIGITS * n) return false;
   if (!p.daySums.every(whole)) return false;
   let days = 0;
   for (let i = 0; i < p.days.length; i++) {
