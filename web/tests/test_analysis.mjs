@@ -201,6 +201,12 @@ test('the views of fixed answers', () => {
   assert.ok(Math.abs(thinking.low - (0.5833333 - tPoint(2) * spread)) < 1e-6, thinking.low);
   assert.ok(Math.abs(thinking.high - (0.5833333 + tPoint(2) * spread)) < 1e-6, thinking.high);
   assert.deepEqual(found.latest, { when: when + 9000, level: 2, hard: 7 });
+  // Of answers kept at the same moment, the last kept is the newest.
+  const same = fixed([
+    ['7', '+', '5', '12', '1.00'],
+    ['7', '+', '5', '12', '1.00'],
+  ]).map((a, i) => ({ ...a, when, hard: 10 + i }));
+  assert.equal(analyse(summarise(same), '+').latest.hard, 11);
   assert.equal(found.fit, null, `fewer than ${FIT_LEAST} right answers in time`);
   assert.ok(found.pairs.cells.every((c) => c.effect === null && c.mark === null));
   assert.deepEqual(
@@ -626,8 +632,14 @@ test('checkSummary takes what summarise and merge make, and nothing out of range
   ]);
   assert.ok(checkSummary(summarise(largest)));
   assert.ok(checkSummary(merge([summarise(largest), summarise(largest)])));
-  // Every first key at the time itself.
+  // Every first key at the time itself, or past it; a right answer in time past the longest
+  // limit, which no game makes, counted at the limit.
   assert.ok(checkSummary(summarise(fixed([['7', '+', '5', '12', '3.00', null, 3]]))));
+  assert.ok(checkSummary(summarise(fixed([['7', '+', '5', '12', '3.00', null, 4]]))));
+  const late = summarise(fixed([['7', '+', '5', '12', '75.00', null, 70]]));
+  assert.ok(checkSummary(late));
+  assert.deepEqual(analyse(late, '+').byDigits[0].median, 60.02);
+  assert.equal(analyse(late, '+').split.thinking.value, 60);
   assert.ok(checkSummary(summarise(player({ count: 30, level: 18, digit: 3, carry: 0 }))));
 });
 

@@ -249,6 +249,13 @@ const SLOW = [
     `Slow for you beyond chance, slowest first: 7 ${MINUS} 8 (0.8 s more, 0.6 to 1.0).`,
   ],
   [
+    'two',
+    '+',
+    { inTime: 30, fit: {}, pairs: { slow: [slowCell(9, 9, 2), slowCell(0, 9, 1)] } },
+    'Slow for you beyond chance, slowest first: 9 + 9 (2.0 s more, 1.8 to 2.2) and 0 + 9 ' +
+      '(1.0 s more, 0.8 to 1.2).',
+  ],
+  [
     'three',
     '+',
     {
@@ -290,6 +297,14 @@ test('weeks by their Monday, and this week as such', () => {
   assert.equal(weekName('2026-12-21', new Date(2026, 11, 21).getTime()), 'this week');
   assert.equal(weekName('2026-12-21', new Date(2026, 11, 28).getTime() - 1), 'this week');
   assert.equal(weekName('2026-12-21', new Date(2026, 11, 28).getTime()), 'the week of 21 December');
+  // Every month by its name.
+  const months = Array.from({ length: 12 }, (_, m) =>
+    weekName(`2026-${String(m + 1).padStart(2, '0')}-02`, now).slice('the week of 2 '.length),
+  );
+  assert.equal(
+    months.join(' '),
+    'January February March April May June July August September October November December',
+  );
 });
 
 const change = (cost, beyond, first = '2026-11-30', latest = '2026-12-21') => ({

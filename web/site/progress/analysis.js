@@ -221,7 +221,7 @@ export function summarise(answers) {
     const key = cell * BINS + Math.floor(y / BIN);
     hist.set(key, (hist.get(key) ?? 0) + 1);
 
-    // The terms of this answer that are not 0, in order, each pair once with its meetings.
+    // The terms of this answer, in order, each pair met once with its meetings.
     const d = digitsOf(a.result).length;
     let terms = 0;
     const put = (i, v) => {
@@ -230,14 +230,14 @@ export function summarise(answers) {
     };
     put(0, 1);
     put(1, d);
-    if (k) put(2, k);
+    put(2, k);
     const met = pairs(a.x, a.y)
       .map(([p, q]) => PAIR0 + p * 10 + q)
       .sort((p, q) => p - q);
     for (let i = 0; i < met.length; i++)
       if (i && met[i] === met[i - 1]) value[terms - 1]++;
       else put(met[i], 1);
-    if (y) put(Y, y);
+    put(Y, y);
     const g = part.gram;
     for (let i = 0; i < terms; i++)
       for (let j = i; j < terms; j++) g[at(index[i], index[j], SIDE)] += value[i] * value[j];

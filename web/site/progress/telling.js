@@ -194,8 +194,7 @@ export function adviceSentence(found, answers) {
   if (!found) return `Nothing stands out beyond chance yet, from ${plural(answers, 'answer')}.`;
   const names = NAMES[found.operator];
   const setup = `Practise ${names.many} at level ${found.level}`;
-  const most = (what) =>
-    found.share !== null && found.share > 0.5 ? `, where most have ${what}` : '';
+  const most = (what) => (found.share > 0.5 ? `, where most have ${what}` : '');
   if (found.kind === 'carries')
     return (
       `${names.title}: ${names.carries} cost you the most, about ${costWords(found.cost)} ` +
