@@ -26,7 +26,8 @@
 //     digits and carries never varied.
 //
 // analyse(summary, operator) -> null where no answer has that operator, else {
-//   operator, count, right, wrong, overtime (answers), inTime (right answers in time),
+//   operator, count, right, wrong, overtime (answers, right as the round report counts it: in
+//   time), inTime (right answers in time, the same),
 //   fit,
 //   split: null or { count, thinking, typing } (the mean seconds to the first key, and after it,
 //     each as a cost, of the right answers in time typed with a first key),
@@ -41,7 +42,9 @@
 //     right answers in time), effect, low, high (seconds above the fit and its 95 % interval, null
 //     below PAIR_LEAST meetings or without a fit), mark ('slow', 'fast' or null: beyond chance
 //     over all the cells shown, by Benjamini-Hochberg at 5 %) }; slow and fast the cells so
-//     marked, the largest difference first,
+//     marked, the largest difference first; terms the costs of the fit's terms beside the pairs
+//     ({ start, digit, carry }, each where the fit has it; carry that of together where the fit
+//     has no digit), without a fit none,
 //   latest: null or { when, level, hard } of the newest answer of that operator,
 // }
 //
@@ -81,6 +84,7 @@ const FALSE_SHARE = 0.05;
 
 // The model's terms: 1, digits of the result, carries, then one per digit pair; the time last.
 const PAIR0 = 3;
+const TERMS = ['start', 'digit', 'carry'];
 const Y = PAIR0 + 100;
 const SIDE = Y + 1;
 const GRAM = (SIDE * (SIDE + 1)) / 2;
@@ -217,7 +221,7 @@ export function summarise(answers) {
     const key = cell * BINS + Math.floor(y / BIN);
     hist.set(key, (hist.get(key) ?? 0) + 1);
 
-    // The terms of this answer that are not 0, in order, each pair once with its meetings.
+    // The terms of this answer, in order, each pair met once with its meetings.
     const d = digitsOf(a.result).length;
     let terms = 0;
     const put = (i, v) => {
@@ -226,14 +230,14 @@ export function summarise(answers) {
     };
     put(0, 1);
     put(1, d);
-    if (k) put(2, k);
+    put(2, k);
     const met = pairs(a.x, a.y)
       .map(([p, q]) => PAIR0 + p * 10 + q)
       .sort((p, q) => p - q);
     for (let i = 0; i < met.length; i++)
       if (i && met[i] === met[i - 1]) value[terms - 1]++;
       else put(met[i], 1);
-    if (y) put(Y, y);
+    put(Y, y);
     const g = part.gram;
     for (let i = 0; i < terms; i++)
       for (let j = i; j < terms; j++) g[at(index[i], index[j], SIDE)] += value[i] * value[j];
@@ -382,7 +386,7 @@ function soundPart(p) {
       if (g[at(i, j, SIDE)] ** 2 > g[at(i, i, SIDE)] * g[at(j, j, SIDE)] * (1 + 1e-9)) return false;
   let met = 0;
   for (let i = PAIR0; i < Y; i++) met += g[at(0, i, SIDE)];
-  if (met > (DIGITS - 1) * n) return false;
+  if (met > DIGITS * n) return false;
   if (!p.daySums.every(whole)) return false;
   let days = 0;
   for (let i = 0; i < p.days.length; i++) {
@@ -404,7 +408,7 @@ export function checkSummary(s) {
 
 // The 97.5 % point of Student's t with `df` degrees of freedom (Cornish-Fisher, within 0.01 from
 // 5 on).
-function tPoint(df) {
+export function tPoint(df) {
   const z = 1.959964;
   return (
     z +
@@ -623,6 +627,13 @@ function pairsOf(p, fit) {
   if (!l) return result;
   const { x, ainv } = solveAndInvert(l, m, b);
   const t = 1.959964;
+  // The costs of the fit's own terms beside the pairs: what they cost with no pair's help.
+  result.terms = Object.fromEntries(
+    fit.terms.map((term, i) => [
+      TERMS[term],
+      costOf(x[i], Math.sqrt(fit.variance * ainv[i * m + i]), t),
+    ]),
+  );
   const tested = [];
   for (let i = fit.terms.length; i < m; i++) {
     const cell = cells[index[i] - PAIR0];
@@ -690,7 +701,7 @@ export function analyse(summary, operator) {
   return {
     operator,
     count,
-    right: sum(p.cells, 0, 3) + sum(p.cells, 2, 3),
+    right: sum(p.cells, 0, 3),
     wrong: sum(p.cells, 1, 3),
     overtime: sum(p.cells, 2, 3),
     inTime: sum(p.cells, 0, 3),
@@ -805,22 +816,25 @@ function adviceFor(summary, operator) {
   const from = Math.max(1, Math.min(18, latest.level));
   const hard = Math.max(1, Math.min(60, latest.hard));
   const options = [];
+  // A cost stands out where it does both in the fit shown and beside the pairs, which may
+  // account for it: a few slow pairs met more often in longer problems pass for digits.
+  const terms = found.pairs.terms ?? {};
   const carry = fit.carry?.clear ? fit.carry : fit.together?.clear ? fit.together : null;
-  if (carry) {
+  if (carry && terms.carry?.clear) {
     const level = levelFor((l) => carryShare(operator, l), from);
     options.push({
       kind: 'carries',
       cost: carry,
-      saves: (carry.value * g(0, 2)) / n,
+      saves: (terms.carry.value * g(0, 2)) / n,
       level,
       share: carryShare(operator, level),
     });
   }
-  if (fit.digit?.clear)
+  if (fit.digit?.clear && terms.digit?.clear)
     options.push({
       kind: 'digits',
       cost: fit.digit,
-      saves: (fit.digit.value * g(0, 1)) / n,
+      saves: (terms.digit.value * g(0, 1)) / n,
       level: Math.min(18, from + 1),
       share: null,
     });

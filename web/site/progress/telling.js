@@ -35,8 +35,13 @@ export const signed = (v) =>
   Math.abs(v) < 0.05 ? '0.0' : `${v > 0 ? '+' : '\u2212'}${one(Math.abs(v))}`;
 // A range of seconds, each end with its sign where it may fall below 0.
 const range = (low, high, sign = (v) => one(v)) => `(${sign(low)} to ${sign(high)})`;
-// A cost and its range: "1.2 s (1.0 to 1.4)".
-export const costWords = (c) => `${one(c.value)} s ${range(c.low, c.high)}`;
+const two = (v) => (Math.round(v * 100) / 100).toFixed(2);
+// A cost and its range: "1.2 s (1.0 to 1.4)"; in hundredths where tenths would not tell its ends
+// apart.
+export const costWords = (c) =>
+  one(c.low) === one(c.high)
+    ? `${two(c.value)} s ${range(c.low, c.high, two)}`
+    : `${one(c.value)} s ${range(c.low, c.high)}`;
 
 // The sentence of where the seconds go, or what it waits for.
 export function secondsSentence(operator, found) {
@@ -80,9 +85,7 @@ export function secondsSentence(operator, found) {
   else if (told.length) text += ` and ${told[0]}`;
   text += `, ${from}.`;
   if (untold.length)
-    text +=
-      ` No cost per ${untold.map(([, what]) => what).join(' or per ')} stands out from ` +
-      `chance yet ${untold.map(([c]) => range(c.low, c.high)).join(' and ')}.`;
+    text += ` No cost ${untold.map(([c, what]) => `per ${what} ${range(c.low, c.high)}`).join(' or ')} stands out from chance yet.`;
   return text;
 }
 
@@ -138,13 +141,17 @@ export function slowSentence(operator, found) {
     return `No pair is slow beyond chance, from ${plural(found.inTime, 'right answer')} in time so far.`;
   return (
     `Slow for you beyond chance, slowest first: ` +
-    `${list(slow.map((c) => `${pairName(operator, c)} (${one(c.effect)} s more)`))}.`
+    `${list(slow.map((c) => `${pairName(operator, c)} (${one(c.effect)} s more, ${one(c.low)} to ${one(c.high)})`))}.`
   );
 }
 
-// The median of a digits-by-carries cell, with how many right answers in time it counts.
+// A median of the table by digits and carries, with how many right answers in time it counts,
+// and what the table holds.
 export const medianWords = (median, inTime) =>
-  median === null ? 'none in time' : `${one(median)} s of ${count(inTime)}`;
+  median === null ? 'none in time' : `${one(median)} s (${count(inTime)})`;
+export const byCarriesCaption = (operator) =>
+  `${NAMES[operator].title}: median time of the right answers in time, by digits of the larger ` +
+  `number and ${NAMES[operator].carries}, with how many answers each median counts`;
 
 // The week of a Monday 'YYYY-MM-DD': 'this week' where `now` falls in it, else 'the week of 1
 // December', with its year where that is not the year of `now`.
@@ -187,8 +194,7 @@ export function adviceSentence(found, answers) {
   if (!found) return `Nothing stands out beyond chance yet, from ${plural(answers, 'answer')}.`;
   const names = NAMES[found.operator];
   const setup = `Practise ${names.many} at level ${found.level}`;
-  const most = (what) =>
-    found.share !== null && found.share > 0.5 ? `, where most have ${what}` : '';
+  const most = (what) => (found.share > 0.5 ? `, where most have ${what}` : '');
   if (found.kind === 'carries')
     return (
       `${names.title}: ${names.carries} cost you the most, about ${costWords(found.cost)} ` +
