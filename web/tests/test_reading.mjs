@@ -255,8 +255,8 @@ test('the time to the first key runs from the problem drawn, and is none for an 
   );
 });
 
-// [what, the settings, the lines sent, the runs of output, the words of every run, the question
-// left waiting]
+// [what, the settings, the lines sent (one ending in ^D without its line end, as Ctrl+D sends
+// it), the runs of output, the words of every run, the question left waiting]
 const header = (hard, number = 2, display = 'h', level = 18) =>
   fill('header', { level, operator: '+', hard, display, number });
 const EIGHTEEN = '127989012345678901';
@@ -402,18 +402,35 @@ const SPOKEN = [
     CONTINUE,
   ],
   [
-    'a line the page does not know, said as it stands',
+    'lines the page does not know, said as they stand, each with a stop of its own',
     {},
     [],
-    ['Segmentation fault'],
-    ['Segmentation fault.'],
-    'Segmentation fault.',
+    ['Segmentation fault\nDone.\nReally?\nYes!\nNote:\nso;\nand,'],
+    ['Segmentation fault.', 'Done.', 'Really?', 'Yes!', 'Note:', 'so;', 'and,'],
+    'and,',
+  ],
+  [
+    'an answer begun with Ctrl+D goes on in the next line',
+    {},
+    ['1^D', '2^D', '3'],
+    [
+      header(1) + '\n' + fill('horizontal', { x: '4', operator: '+', y: '5' }),
+      fill('wrong', { seconds: '2.00', result: '9' }) + '\n\n',
+    ],
+    [
+      '4 plus 5 equals.',
+      ROUND,
+      'You answered 123: Wrong, the answer is 9, in 2 point 0 0 seconds.',
+    ],
+    'You answered 123: Wrong, the answer is 9, in 2 point 0 0 seconds.',
   ],
 ];
 test('what a screen reader says, problem first', () => {
   for (const [what, settings, sent, runs, expected, question] of SPOKEN) {
     const words = createWords(settings);
-    for (const text of sent) words.lineSent(text);
+    for (const text of sent)
+      if (text.endsWith('^D')) words.textSent(text.slice(0, -2));
+      else words.lineSent(text);
     const said = runs.map((run) => words.inWords(run));
     assert.deepEqual(
       said.flatMap((each) => [...each]),
