@@ -1,7 +1,7 @@
 // Checks every copy of the program's texts against what the program writes, and names each file
 // whose copy no longer agrees: testing/texts.h (the C++ tests'), web/site/texts.js (the page's,
-// and its tests'), the manual's examples in man/quarfel.6.in and How to play in
-// web/site/index.html. What the program writes comes from games scripted in tests/page_games.cpp
+// and its tests'), the manual's examples in man/quarfel.6.in, How to play in web/site/index.html
+// and the texts README.md quotes. What the program writes comes from games scripted in tests/page_games.cpp
 // and played with its own code. The tests that compare output byte for byte wait for this one, so
 // that a text changed in the program fails here alone, with the list of files to change.
 //
@@ -20,6 +20,7 @@ const TEXTS_H = 'testing/texts.h';
 const TEXTS_JS = 'web/site/texts.js';
 const MANUAL = 'man/quarfel.6.in';
 const PAGE = 'web/site/index.html';
+const README = 'README.md';
 const source = (path) => readFileSync(new URL(`../${path}`, import.meta.url), 'utf8');
 
 // Each game's output as bytes (Latin-1, a character a byte) and as the page decodes it (GBK).
@@ -145,6 +146,16 @@ checkRatings(
   ),
 );
 
+// README.md: the texts that its players' notes quote, kept as they are, are the program's.
+const readme = source(README);
+const kept = readme.slice(
+  readme.indexOf('### Texts kept as they are'),
+  readme.indexOf('## Install'),
+);
+for (const [, code] of kept.matchAll(/`([^`]+)`/g))
+  if (!ALL.includes(code))
+    fault(README, `Texts kept as they are quotes ${shown(code)}, which the program does not write`);
+
 if (faults.length) {
   const files = [...new Set(faults.map(([file]) => file))];
   console.log(
@@ -157,4 +168,4 @@ if (faults.length) {
   }
   process.exit(1);
 }
-console.log(`The texts agree: ${[TEXTS_H, TEXTS_JS, MANUAL, PAGE].join(', ')}.`);
+console.log(`The texts agree: ${[TEXTS_H, TEXTS_JS, MANUAL, PAGE, README].join(', ')}.`);

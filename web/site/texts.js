@@ -52,7 +52,8 @@ const texts = {
 };
 export default texts;
 
-const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+// Every sign escaped: without the u flag a pattern reads an escaped sign as the sign itself.
+const escape = (text) => text.replace(/[^\w\s]/g, '\\$&');
 
 // The template `name` as a regular expression of one whole line or, for a problem in columns,
 // of its lines, each field a named group; `{x:25}` is x right-aligned in 25 columns.
@@ -70,8 +71,9 @@ export function pattern(name, flags = '') {
 
 // The template `name` with its fields filled in, as the program writes it.
 export function fill(name, values) {
+  // A field without a width pads to none.
   return texts[name].replace(/\{(\w+)(?::(\d+))?\}/g, (_, field, width) =>
-    String(values[field]).padStart(Number(width ?? 0)),
+    String(values[field]).padStart(width),
   );
 }
 

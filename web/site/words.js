@@ -24,32 +24,31 @@ const LONGEST_WHOLE = 4;
 
 // The usage text, line by line, with its options' dashes said.
 const usage = new Map(
-  texts.usage
-    .split('\n')
-    .filter((line) => line)
-    .map((line) => [
-      line,
-      line
-        .replace(/\[|\]/g, '')
-        .replace(/\|/g, ' or ')
-        .replace(/--(\w+)/g, 'dash dash $1')
-        .replace(/ :/g, ': ')
-        .replace(/\(|\)/g, ' '),
-    ]),
+  texts.usage.split('\n').map((line) => [
+    line,
+    line
+      .replace(/\[|\]/g, '')
+      .replace(/\|/g, ' or ')
+      .replace(/--(\w+)/g, 'dash dash $1')
+      .replace(/ :/g, ': ')
+      .replace(/\(|\)/g, ' '),
+  ]),
 );
 
 // The wording of one game. `whole` says long numbers as whole numbers.
 export function createWords({ whole = false } = {}) {
-  // The time limit of the round under way, from its header, the last problem shown, and the
-  // lines the player sent, from which each verdict's answer is read as the program read it.
-  let limit = null;
+  // The time limit of the round under way, from its header (none before one), the last problem
+  // shown, and the lines the player sent, from which each verdict's answer is read as the
+  // program read it.
+  let limit = Infinity;
   let shown = null;
   const input = createInput();
 
   const number = (text) => {
-    const digits = text.replace(/^-/, '');
+    const negative = text.startsWith('-');
+    const digits = negative ? text.slice(1) : text;
     const said = whole || digits.length <= LONGEST_WHOLE ? digits : digits.split('').join(' ');
-    return text.startsWith('-') ? 'minus ' + said : said;
+    return negative ? 'minus ' + said : said;
   };
   const problem = (m) => `${number(m.x)} ${sign[m.operator]} ${number(m.y)} equals`;
   // The answer judged: on a right one the result itself, whatever line it seemed to come from.
@@ -64,7 +63,7 @@ export function createWords({ whole = false } = {}) {
   };
   const right = (m) => {
     const seconds = Number(m.seconds);
-    if (limit === null || seconds < limit) return `Right, in ${time(m.seconds)}`;
+    if (seconds < limit) return `Right, in ${time(m.seconds)}`;
     const over = seconds > limit ? 'over' : 'at';
     const unit = `second${limit === 1 ? '' : 's'}`;
     return `Right, but ${over} the time limit of ${limit} ${unit}: ${time(m.seconds)}`;
@@ -102,7 +101,7 @@ export function createWords({ whole = false } = {}) {
     if (usage.has(line)) return usage.get(line);
     for (const [regex, words] of phrases) {
       const match = regex.exec(line);
-      if (match) return words(match.groups ?? {});
+      if (match) return words(match.groups);
     }
     return null;
   }

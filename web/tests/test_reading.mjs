@@ -255,20 +255,46 @@ test('the time to the first key runs from the problem drawn, and is none for an 
   );
 });
 
-// [what, the settings, the lines sent, the runs of output, the words of the last run]
-const header = (hard, number = 2) =>
-  fill('header', { level: 18, operator: '+', hard, display: 'h', number });
+// [what, the settings, the lines sent (one ending in ^D without its line end, as Ctrl+D sends
+// it), the runs of output, the words of every run, the question left waiting]
+const header = (hard, number = 2, display = 'h', level = 18) =>
+  fill('header', { level, operator: '+', hard, display, number });
 const EIGHTEEN = '127989012345678901';
+const ROUND = 'Round of 2 problems, level 18, Hard 1.';
+const CONTINUE = 'Continue this game? y or n, y by default.';
 const SPOKEN = [
+  [
+    'the setup questions, each with its range and default',
+    {},
+    [],
+    [texts.level, texts.operator, texts.hard],
+    [
+      'Please select level: 1 to 18, 1 by default.',
+      'Please select operator: plus or minus, plus by default.',
+      'Please select Hard: 1 to 60, 1 by default.',
+    ],
+    'Please select Hard: 1 to 60, 1 by default.',
+  ],
+  [
+    'the usage text, its options and their dashes said',
+    {},
+    [],
+    [texts.usage],
+    [
+      'Usage: quarfel.exe dash dash help or dash dash disp h or v or dash dash numb 20.',
+      'dash dash help: display help.',
+      'dash dash disp: show model of question. You can select h horizontal   or v vertical .',
+      'dash dash numb: question number.',
+    ],
+    'dash dash numb: question number.',
+  ],
   [
     'the first problem before its header, a long number digit by digit',
     {},
     [],
     [header(1) + '\n' + fill('horizontal', { x: EIGHTEEN, operator: '+', y: '5' })],
-    [
-      '1 2 7 9 8 9 0 1 2 3 4 5 6 7 8 9 0 1 plus 5 equals.',
-      'Round of 2 problems, level 18, Hard 1.',
-    ],
+    ['1 2 7 9 8 9 0 1 2 3 4 5 6 7 8 9 0 1 plus 5 equals.', ROUND],
+    '1 2 7 9 8 9 0 1 2 3 4 5 6 7 8 9 0 1 plus 5 equals.',
   ],
   [
     'whole numbers where the address asks for them',
@@ -276,6 +302,7 @@ const SPOKEN = [
     [],
     [fill('horizontal', { x: EIGHTEEN, operator: '+', y: '12345' })],
     [`${EIGHTEEN} plus 12345 equals.`],
+    `${EIGHTEEN} plus 12345 equals.`,
   ],
   [
     'the next problem before the verdict, and the answer read',
@@ -288,16 +315,41 @@ const SPOKEN = [
         fill('horizontal', { x: '4', operator: '+', y: '6' }),
     ],
     [
+      ROUND,
       '4 plus 6 equals.',
       'You answered 12: Wrong, the answer is minus 1 2 3 4 5, in 5 point 5 1 seconds.',
     ],
+    '4 plus 6 equals.',
   ],
   [
     'a right answer over the limit, which Hard 60 makes 1 s',
     {},
     ['10'],
-    [header(60), fill('right', { seconds: '1.20' }) + '\n\n' + texts.reportHead],
-    ['You answered 10: Right, but over the time limit of 1 second: 1 point 2 0 seconds.'],
+    [header(60, 1), fill('right', { seconds: '1.20' }) + '\n\n' + texts.reportHead],
+    [
+      'Round of 1 problem, level 18, Hard 60.',
+      'You answered 10: Right, but over the time limit of 1 second: 1 point 2 0 seconds.',
+    ],
+    'You answered 10: Right, but over the time limit of 1 second: 1 point 2 0 seconds.',
+  ],
+  [
+    'in columns, a right answer at the limit itself, with no line left: the result is said',
+    {},
+    [],
+    [
+      header(1, 2, 'v', 5) + '\n' + fill('vertical', { x: '1234', operator: '-', y: '12345' }),
+      fill('right', { seconds: '60.00' }) +
+        '\n\n' +
+        fill('vertical', { x: '2', operator: '-', y: '1' }),
+    ],
+    [
+      '1234 minus 1 2 3 4 5 equals.',
+      'Round of 2 problems, level 5, Hard 1.',
+      '2 minus 1 equals.',
+      'You answered minus 1 1 1 1 1: Right, but at the time limit of 60 seconds: ' +
+        '60 point 0 0 seconds.',
+    ],
+    '2 minus 1 equals.',
   ],
   [
     'answers typed ahead: each problem in turn, the one waiting first',
@@ -313,19 +365,84 @@ const SPOKEN = [
         fill('horizontal', { x: '1', operator: '+', y: '2' }),
     ],
     [
+      'Round of 3 problems, level 18, Hard 1.',
       '1 plus 2 equals.',
       'You answered 10: Right, in 0 point 1 0 seconds.',
       '4 plus 6 equals.',
       'You answered no number: Wrong, the answer is 10, in 0 point 0 0 seconds.',
     ],
+    '1 plus 2 equals.',
+  ],
+  [
+    'the report, its head and rule unsaid, then the continue prompt',
+    {},
+    ['', '', '', '7'],
+    [
+      header(1, 1) + '\n' + fill('horizontal', { x: '3', operator: '+', y: '4' }),
+      fill('right', { seconds: '0.50' }) +
+        '\n\n' +
+        [
+          texts.reportHead,
+          texts.reportRule,
+          fill('counts', { right: 1, wrong: 0, overtime: 0 }),
+          '',
+          fill('score', { mark: 100, rating: rating(100) }),
+          '',
+          texts.continue,
+        ].join('\n'),
+    ],
+    [
+      '3 plus 4 equals.',
+      'Round of 1 problem, level 18, Hard 1.',
+      'You answered 7: Right, in 0 point 5 0 seconds.',
+      'Right 1, wrong 0, overtime 0.',
+      'Mark 100 out of 100: king.',
+      CONTINUE,
+    ],
+    CONTINUE,
+  ],
+  [
+    'lines the page does not know, said as they stand, each with a stop of its own',
+    {},
+    [],
+    ['Segmentation fault\nDone.\nReally?\nYes!\nNote:\nso;\nand,'],
+    ['Segmentation fault.', 'Done.', 'Really?', 'Yes!', 'Note:', 'so;', 'and,'],
+    'and,',
+  ],
+  [
+    'an answer begun with Ctrl+D goes on in the next line',
+    {},
+    ['1^D', '2^D', '3'],
+    [
+      header(1) + '\n' + fill('horizontal', { x: '4', operator: '+', y: '5' }),
+      fill('wrong', { seconds: '2.00', result: '9' }) + '\n\n',
+    ],
+    [
+      '4 plus 5 equals.',
+      ROUND,
+      'You answered 123: Wrong, the answer is 9, in 2 point 0 0 seconds.',
+    ],
+    'You answered 123: Wrong, the answer is 9, in 2 point 0 0 seconds.',
   ],
 ];
 test('what a screen reader says, problem first', () => {
-  for (const [what, settings, given, runs, expected] of SPOKEN) {
+  for (const [what, settings, sent, runs, expected, question] of SPOKEN) {
     const words = createWords(settings);
-    for (const text of given) words.lineSent(text);
-    let said = [];
-    for (const run of runs) said = words.inWords(run);
-    assert.deepEqual([...said], expected, `${what}: web/site/words.js`);
+    for (const text of sent)
+      if (text.endsWith('^D')) words.textSent(text.slice(0, -2));
+      else words.lineSent(text);
+    const said = runs.map((run) => words.inWords(run));
+    assert.deepEqual(
+      said.flatMap((each) => [...each]),
+      expected,
+      `${what}: web/site/words.js`,
+    );
+    assert.equal(said.at(-1).question, question, `${what}: the question, web/site/words.js`);
   }
+});
+
+test('a line the page does not know is handed on as it stands', () => {
+  const unknown = [];
+  createWords().inWords(texts.level + '\nSegmentation fault\n\n7+5=', (line) => unknown.push(line));
+  assert.deepEqual(unknown, ['Segmentation fault'], 'web/site/words.js');
 });
