@@ -19,7 +19,7 @@ import {
 } from '../site/progress/csv.js';
 import { loadedWords } from '../site/progress/loads.js';
 import { openRounds } from '../site/progress/store.js';
-import { summarise } from '../site/progress/summary.js';
+import { summarise } from '../site/progress/analysis.js';
 import { madeAnswers, storageWindow, windowWith } from './support/made.mjs';
 
 const answersOf = (window = windowWith()) => openAnswers(window, () => {});

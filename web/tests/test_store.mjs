@@ -10,9 +10,8 @@ import test from 'node:test';
 
 import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
 
-import { tableOf } from '../site/progress/analysis.js';
 import { CHUNK, LAYOUT, LIMIT, headOf, openAnswers, rowOf } from '../site/progress/answers.js';
-import { SUMMARY_VERSION, summarise } from '../site/progress/summary.js';
+import { SUMMARY_VERSION, summarise } from '../site/progress/analysis.js';
 import { create, dump, encode, restore } from './support/idb.mjs';
 import { madeAnswers, windowWith } from './support/made.mjs';
 
@@ -202,7 +201,16 @@ test('a chunk whose rows do not read is set aside once, with the notice, and the
 
 // [what, the second chunk's head changed] for heads made again from their rows.
 const STALE_HEADS = [
-  ['a head of layout 1, its table', () => tableOf(CHUNKS[1])],
+  [
+    'a head of layout 1, a table of numbers',
+    () => ({
+      count: 20,
+      times: new Float64Array(60),
+      small: new Int8Array(160),
+      cells: new Uint8Array(0),
+      starts: new Uint32Array(21),
+    }),
+  ],
   ['a head of a newer layout', (head) => ({ ...head, layout: LAYOUT + 1 })],
   ['no layout', ({ layout, ...head }) => ({ ...head, wasLayout: layout })],
   ['an older summary', (head) => ({ ...head, summary: { ...head.summary, version: 0 } })],

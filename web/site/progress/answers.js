@@ -6,7 +6,7 @@
 // one that does not check, is made again from the rows; only rows that do not read are set aside,
 // never dropped. Where the browser refuses storage, or its room runs out, the game plays on, the
 // views show this visit's answers, and the player is told what was not kept.
-import { SUMMARY_VERSION, checkSummary, merge, summarise } from './summary.js';
+import { SUMMARY_VERSION, checkSummary, merge, summarise } from './analysis.js';
 
 export const COLUMNS = [
   'when',
