@@ -200,3 +200,114 @@ test('a game begun after one that ended mid-round reads only its own', () => {
     );
   }
 });
+
+const VERTICAL = (x, operator, y) =>
+  fill('vertical', { x, operator, y }).slice(0, -1).split('\n').slice(0, 3).join('\n');
+// [what, the steps: output text, ['wait', ms], ['line', text, first key ms]; the first key read]
+const FIRST_KEYS = [
+  [
+    'waited for twice, timed from the first',
+    [header(1, 1), '7+5=', ['wait', 1000], ['wait', 1500], ['line', '12', 1600]],
+    0.6,
+  ],
+  ['the first key as it is drawn', [header(1, 1), '7+5=', ['wait', 1000], ['line', '12', 1000]], 0],
+  ['typed ahead, never waited for', [header(1, 1), ['line', '12', 500], '7+5='], null],
+  [
+    'a line with no time of its first key',
+    [header(1, 1), '7+5=', ['wait', 0], ['line', '12']],
+    null,
+  ],
+  [
+    'in columns',
+    [header(1, 1), VERTICAL('7', '+', '5') + '\n=', ['wait', 2000], ['line', '12', 2300]],
+    0.3,
+  ],
+  [
+    'after a question waited for',
+    [
+      texts.level,
+      ['wait', 100],
+      ['line', '', 150],
+      header(1, 1),
+      '7+5=',
+      ['wait', 1000],
+      ['line', '12', 1250],
+    ],
+    0.25,
+  ],
+  [
+    'after lines of blanks, a vertical tab among them',
+    [
+      header(1, 1),
+      '7+5=',
+      ['wait', 1000],
+      ['line', ' \t', 1100],
+      ['line', '\v', 1200],
+      ['line', '12', 1300],
+    ],
+    0.3,
+  ],
+];
+
+test('the time to the first key runs from when the problem was first waited for', () => {
+  for (const [what, steps, firstKey] of FIRST_KEYS) {
+    const { reader, rounds } = reading();
+    reader.gameStarted();
+    for (const step of steps) {
+      if (typeof step === 'string') reader.output(step.startsWith('Level=') ? step + '\n' : step);
+      else if (step[0] === 'wait') reader.waiting(step[1]);
+      else reader.lineSent(step[1], step[2]);
+    }
+    reader.output(fill('right', { seconds: '1.00' }) + '\n\n' + report(1, 0, 0));
+    assert.deepEqual(
+      rounds.map(({ answers }) => answers.map((a) => [a.given, a.firstKey])),
+      [[['12', firstKey]]],
+      what,
+    );
+  }
+});
+
+const ROUND = [header(1, 1), '\n7+5=', fill('right', { seconds: '1.00' }), '\n\n'].join('');
+const reportWith = (line, text) => {
+  const lines = report(1, 0, 0).split('\n');
+  lines[line] = text;
+  return lines.join('\n');
+};
+// [what, output, the numbers said read]: nothing kept, nothing thrown, from a reader new made.
+const NOT_KEPT = [
+  ['a problem before any header', '7+5=' + fill('right', { seconds: '1.00' }) + '\n', ['12']],
+  [
+    'a verdict in columns without its problem',
+    '=' + fill('right', { seconds: '1.00' }) + '\n',
+    ['12'],
+  ],
+  ["a problem's line that ends with no verdict", '7+5=\n', []],
+  ['a report of another head', ROUND + reportWith(0, 'right\twrong\tlate '), ['12']],
+  ['a report of another rule', ROUND + reportWith(1, '-'.repeat(33)), ['12']],
+  ['a report of other counts', ROUND + reportWith(2, '1\t0 '), ['12']],
+  ['a report with no empty line', ROUND + reportWith(3, 'x'), ['12']],
+  ['a report with no score', ROUND + reportWith(4, 'score 100'), ['12']],
+];
+
+test('what is not a whole round keeps nothing, and a new reader needs no game begun', () => {
+  for (const [what, output, said] of NOT_KEPT) {
+    const { reader, rounds, said: read } = reading();
+    reader.lineSent('12');
+    reader.output(output);
+    assert.deepEqual([rounds, read], [[], said], what);
+  }
+  // The whole round, to show that the cases above differ from it only where they say.
+  const { reader, rounds } = reading();
+  reader.lineSent('12');
+  reader.output(ROUND + report(1, 0, 0));
+  assert.deepEqual(
+    rounds.map(({ round, answers }) => [round.mark, answers.length]),
+    [[100, 1]],
+  );
+  // Once the input has ended, the rest of the game is nobody's: read, said, not kept.
+  const ended = reading();
+  ended.reader.lineSent('12');
+  ended.reader.inputEnded();
+  ended.reader.output(ROUND + report(1, 0, 0));
+  assert.deepEqual([ended.rounds, ended.said], [[], ['12']]);
+});
