@@ -21,7 +21,8 @@ import time
 DELAYS = [0.1, 0.25, 0.5, 1.0, 2.0]
 TIMEOUT = 20.0
 PROBLEM = re.compile(rb"(\d+)\+(\d+)=$")
-VERDICT = re.compile(rb"Time used = (\d+\.\d\d)\t=>")
+# The time the verdict shows: the first number with two decimals after the answer.
+VERDICT = re.compile(rb"(\d+\.\d\d)")
 
 
 class Quarfel:

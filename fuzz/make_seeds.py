@@ -15,9 +15,8 @@ import sys
 
 replay, folder = sys.argv[1], pathlib.Path(sys.argv[2])
 
-PROBLEM = re.compile(
-    rb"(?:^|\n)(\d+)([+-])(\d+)=Time used|" + rb"(?:^|\n) *(\d+)\n([+-]) +(\d+)\n-+\n=Time used"
-)
+# Every problem shown gets its verdict, even after the end of input, so each is one answered.
+PROBLEM = re.compile(rb"(?:^|\n)(\d+)([+-])(\d+)=|" + rb"(?:^|\n) *(\d+)\n([+-]) +(\d+)\n-+\n=")
 
 
 def problems(data):

@@ -159,13 +159,13 @@ constexpr std::int64_t highest_hard = 62;
 
 // One round, from its header to the line end after its continue prompt: the header's settings
 // are in range, every problem got one verdict with a time, and the report adds them up.
-// "Disaplay" is misspelt as the program writes it (testing/texts.h).
 std::string check_round(std::string_view round) {
     std::int64_t level_shown, hard_shown, number;
     if (!take(round, texts::header_head) || !take_number(round, level_shown) || level_shown < 1 ||
-        !(take(round, ",Operator=+") || take(round, ",Operator=-")) || !take(round, ",Hard=") ||
-        !take_number(round, hard_shown) || hard_shown < 1 || hard_shown > highest_hard ||
-        !(take(round, ",Disaplay=h") || take(round, ",Disaplay=v")) || !take(round, ",Number=") ||
+        !take(round, texts::header_operator) || !(take(round, "+") || take(round, "-")) ||
+        !take(round, texts::header_hard) || !take_number(round, hard_shown) || hard_shown < 1 ||
+        hard_shown > highest_hard || !take(round, texts::header_display) ||
+        !(take(round, "h") || take(round, "v")) || !take(round, texts::header_number) ||
         !take_number(round, number) || number < 1 || !take(round, "\n"))
         return "a malformed header or a setting out of range";
     const std::string_view report_head = texts::report_head;

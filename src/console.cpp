@@ -16,7 +16,10 @@ namespace {
 constexpr std::size_t buffer_size = 1 << 16;
 constexpr int end_of_input = -1;
 
-char in_buf[buffer_size];
+// A CR that no input ever holds stands just before the buffer: a read that strays one byte
+// before it takes that for a line's CR and spoils the line, which a plain run's tests then see.
+char in_area[1 + buffer_size] = {'\r'};
+char* const in_buf = in_area + 1;
 std::size_t in_pos = 0;
 std::size_t in_len = 0;
 bool in_ended = false;

@@ -103,8 +103,8 @@ void play_round() {
 void score(double correct, double wrong, double overtime, double num) {
     // The blanks before both line ends, and the one after the tallies below, are kept on purpose:
     // players and their scripts know them. Do not trim them.
-    // The page reads this head, its rule of 33 hyphens, the counts line and "score=": a change
-    // here must be made in web/site/texts.js too.
+    // The page reads this head, its rule of 33 hyphens, the counts line and the mark's line:
+    // tests/texts.mjs names every file that a change to them must change too.
     write("right\twrong\tovertime \n--------------------------------- \n");
     write_number(static_cast<std::int32_t>(correct));
     write('\t');

@@ -158,6 +158,8 @@ TEST_F(ConsoleTest, ACrEndingAReadIsALineEndOnlyBeforeALf) {
     const Case cases[] = {
         {{"ab\r", "\ncd\r", "x\r", "\r", "\n", "\r"}, {"ab", "cd\rx\r", "\r"}},
         {{"cd\r", "x\n"}, {"cd\rx"}},
+        // An empty line alone at the buffer's start: nothing before it may be taken for its CR.
+        {{"\n", "x\n"}, {"", "x"}},
     };
     for (const Case& c : cases) {
         use_script({.reads = c.reads});

@@ -282,14 +282,7 @@ class Transcript {
         }
         int count = static_cast<int>(answers.size());
         int mark = right * 100 / count;
-        const char* rating = mark == 100 ? "king"
-                             : mark > 89 ? "excellent"
-                             // Misspelt as the program writes it (testing/texts.h).
-                             : mark > 79 ? "prefecct"
-                             : mark > 69 ? "ok"
-                             : mark > 59 ? "bad"
-                                         : "low";
-        expect(texts::report(right, count - right, 0, mark, rating) + prompt + "\n");
+        expect(texts::report(right, count - right, 0, mark) + prompt + "\n");
         return right;
     }
 
@@ -468,14 +461,16 @@ TEST(EndToEnd, EndOfInputEndsTheRunWhereverItComes) {
         std::size_t rounds;
     };
     const std::string answers = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10";
+    const std::string level(texts::level_question), operator_(texts::operator_question),
+        hard(texts::hard_question);
     const Case cases[] = {
-        {"level question", "", "Please select level([1]-18):\n", 0},
-        {"level asked again", "0\n", "):Please select level([1]-18):\n", 0},
-        {"operator question", "\n", "Please select operator([+],-):\n", 0},
-        {"operator after an unended level", "5", "Please select operator([+],-):\n", 0},
-        {"operator asked again", "\n*\n", "):Please select operator([+],-):\n", 0},
-        {"hard question", "\n\n", "Please select Hard([1]-60):\n", 0},
-        {"hard asked again", "\n\n61\n", "):Please select Hard([1]-60):\n", 0},
+        {"level question", "", level + "\n", 0},
+        {"level asked again", "0\n", "):" + level + "\n", 0},
+        {"operator question", "\n", operator_ + "\n", 0},
+        {"operator after an unended level", "5", operator_ + "\n", 0},
+        {"operator asked again", "\n*\n", "):" + operator_ + "\n", 0},
+        {"hard question", "\n\n", hard + "\n", 0},
+        {"hard asked again", "\n\n61\n", "):" + hard + "\n", 0},
         {"first answer, after an unended hard", "\n\n7", prompt + "\n", 1},
         {"first answer", "\n\n\n", prompt + "\n", 1},
         {"third answer", "\n\n\n1\n2\n", prompt + "\n", 1},
@@ -503,13 +498,28 @@ TEST(EndToEnd, InputThatCannotBeReadEndsTheRunAsEndOfInputDoes) {
         int to_child, from_child;
         pid_t pid = start({}, to_child, from_child, false, input);
         close(to_child);
+        const std::string expected = as_written(std::string(texts::level_question) + "\n");
+        // A read error retried for ever would leave the test waiting: once the first question
+        // shows, however slow a launcher is to start, the run has a few seconds left to end.
         std::string output;
-        char buffer[4096];
-        for (ssize_t got; (got = read(from_child, buffer, sizeof buffer)) > 0;)
-            output.append(buffer, static_cast<std::size_t>(got));
+        bool ended = false;
+        for (int quiet_seconds = 0; !ended && quiet_seconds < 5;) {
+            pollfd ready{from_child, POLLIN, 0};
+            if (poll(&ready, 1, 1000) <= 0) {
+                if (output.size() >= texts::level_question.size()) ++quiet_seconds;
+                continue;
+            }
+            char buffer[4096];
+            ssize_t got = read(from_child, buffer, sizeof buffer);
+            if (got > 0) output.append(buffer, static_cast<std::size_t>(got));
+            else ended = true;
+        }
         close(from_child);
-        EXPECT_EQ(output, as_written(std::string(texts::level_question) + "\n"));
-        EXPECT_EQ(wait_for(pid), 0);
+        if (!ended) kill(pid, SIGKILL);
+        EXPECT_TRUE(ended) << "the program still reads, 5 s after its first question, from an "
+                           << "input that gives only errors: it retries them";
+        EXPECT_EQ(output, expected);
+        EXPECT_EQ(wait_for(pid), ended ? 0 : 128 + SIGKILL);
     }
 }
 
@@ -537,7 +547,7 @@ TEST(EndToEnd, EveryPromptIsShownBeforeTheProgramWaits) {
         t.time();
         ASSERT_TRUE(t.expect(texts::right));
     }
-    ASSERT_TRUE(t.expect(texts::report(3, 0, 0, 100, "king") + prompt));
+    ASSERT_TRUE(t.expect(texts::report(3, 0, 0, 100) + prompt));
     answer("n\n");
     t.expect("\n");
     t.end();
@@ -590,7 +600,7 @@ TEST(EndToEnd, AtATerminalATypoCostsOnlyItsOwnProblem) {
         }
         ASSERT_FALSE(t.failed());
     }
-    ASSERT_TRUE(t.expect(texts::report(3, 1, 0, 75, "ok") + prompt));
+    ASSERT_TRUE(t.expect(texts::report(3, 1, 0, 75) + prompt));
     type("n\n");
     t.expect("n\n\n");
     t.end();
@@ -626,15 +636,14 @@ TEST(EndToEnd, HugeSetupAnswerIsReadInBoundedMemory) {
     Outcome small = run({"--numb", "1"}, "7\n\n\n");
     Outcome r = run({"--numb", "1"}, "", huge);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output, as_written("Please select level([1]-18):Please select level([1]-18):\n"));
+    const std::string level(texts::level_question);
+    EXPECT_EQ(r.output, as_written(level + level + "\n"));
     EXPECT_LT(r.peak_kib - small.peak_kib, 4096)
         << "peak " << r.peak_kib << " KiB against " << small.peak_kib << " KiB for a short run";
     r = run({"--numb", "1"}, "\n7\n-\n60\n", huge);
     EXPECT_EQ(r.status, 0);
     Transcript t(r.output);
-    t.expect(
-        "Please select level([1]-18):Please select level([1]-18):"
-        "Please select operator([+],-):Please select Hard([1]-60):");
+    t.expect(level + std::string(texts::setup_questions));
     t.round(texts::header(7, '-', 60, 'h', 1), 'h', '-', {0});
     t.end();
     EXPECT_LT(r.peak_kib - small.peak_kib, 4096);

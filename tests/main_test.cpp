@@ -57,9 +57,8 @@ TEST(WholeRun, HardRaisedPast60RoundAfterRound) {
                   texts::header(1, '+', 62, 'h', 2), texts::header(1, '+', 62, 'h', 3),
                   texts::header(1, '+', 61, 'h', 3), texts::header(1, '+', 62, 'h', 3)}));
     EXPECT_EQ(lines_starting(output, std::string(texts::score_head)),
-              (std::vector<std::string>{texts::score(50, "low"), texts::score(50, "low"),
-                                        texts::score(25, "low"), texts::score(33, "low"),
-                                        texts::score(66, "bad"), texts::score(50, "low")}));
+              (std::vector<std::string>{texts::score(50), texts::score(50), texts::score(25),
+                                        texts::score(33), texts::score(66), texts::score(50)}));
     EXPECT_EQ(hard, 61);
     EXPECT_EQ(num, 3);
     EXPECT_EQ(level, 1);
@@ -97,8 +96,8 @@ SessionCase default_round_played_to_a_no() {
             {.input = answers + "n\n",
              .clock = answers_taking(std::vector<std::int32_t>(10, 250)),
              .draws = operands(pairs)},
-            defaults + texts::header(1, '+', 1, 'h', 10) + problems +
-                texts::report(9, 1, 0, 90, "excellent") + prompt + "\n"};
+            defaults + texts::header(1, '+', 1, 'h', 10) + problems + texts::report(9, 1, 0, 90) +
+                prompt + "\n"};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,23 +110,21 @@ INSTANTIATE_TEST_SUITE_P(
                      .clock = answers_taking({60001}),
                      .draws = {1123, 1045}},
                     defaults + texts::header(1, '+', 1, 'v', 1) + std::string(24, ' ') + "3\n+" +
-                        std::string(23, ' ') + "5\n" +
-                        "-------------------------\n=" + texts::timed_wrong("60.00", 8) +
-                        texts::report(0, 1, 0, 0, "low") + prompt + "\n"},
+                        std::string(23, ' ') + "5\n" + "-------------------------\n=" +
+                        texts::timed_wrong("60.00", 8) + texts::report(0, 1, 0, 0) + prompt + "\n"},
         // One right answer over the 58 s limit and one just within it: half credit for the first,
         // and with half right the next round gets less time. The blank after the last answer
         // goes with its line, so the y is the reply.
-        SessionCase{"overtime_answers_earn_half_and_bring_less_time",
-                    {.args = {"--numb", "2"},
-                     .input = "\n\n3\n7\n7 \ny\n0\n0\nn",
-                     .clock = answers_taking({58001, 58000}),
-                     .draws = {13, 14, 15, 12, 10, 10, 10, 10}},
-                    defaults + texts::header(1, '+', 3, 'h', 2) +
-                        "3+4=" + texts::timed_right("58.00") +
-                        "5+2=" + texts::timed_right("58.00") + texts::report(1, 0, 1, 75, "ok") +
-                        prompt + "\n" + texts::header(1, '+', 4, 'h', 2) +
-                        "0+0=" + texts::timed_right("0.00") + "0+0=" + texts::timed_right("0.00") +
-                        texts::report(2, 0, 0, 100, "king") + prompt + "\n"},
+        SessionCase{
+            "overtime_answers_earn_half_and_bring_less_time",
+            {.args = {"--numb", "2"},
+             .input = "\n\n3\n7\n7 \ny\n0\n0\nn",
+             .clock = answers_taking({58001, 58000}),
+             .draws = {13, 14, 15, 12, 10, 10, 10, 10}},
+            defaults + texts::header(1, '+', 3, 'h', 2) + "3+4=" + texts::timed_right("58.00") +
+                "5+2=" + texts::timed_right("58.00") + texts::report(1, 0, 1, 75) + prompt + "\n" +
+                texts::header(1, '+', 4, 'h', 2) + "0+0=" + texts::timed_right("0.00") +
+                "0+0=" + texts::timed_right("0.00") + texts::report(2, 0, 0, 100) + prompt + "\n"},
         SessionCase{"help_shows_only_the_usage",
                     {.args = {"--numb", "5", "--help"}, .input = "\n\n\n"},
                     std::string(texts::usage)},
@@ -137,10 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
                      .input = "\n\n\n5",
                      .clock = answers_taking({400}),
                      .draws = {12, 13, 14, 11, 10, 15}},
-                    defaults + texts::header(1, '+', 1, 'h', 3) +
-                        "2+3=" + texts::timed_right("0.40") + "4+1=" + texts::timed_right("0.00") +
-                        "0+5=" + texts::timed_right("0.00") + texts::report(3, 0, 0, 100, "king") +
-                        prompt + "\n"}),
+                    defaults + texts::header(1, '+', 1, 'h', 3) + "2+3=" +
+                        texts::timed_right("0.40") + "4+1=" + texts::timed_right("0.00") + "0+5=" +
+                        texts::timed_right("0.00") + texts::report(3, 0, 0, 100) + prompt + "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each answer and each reply is its own line: what follows a number on its line, or a bad
@@ -148,32 +144,31 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     OneLineEach, Session,
     ::testing::Values(
-        SessionCase{"typos_cost_only_their_own_problems",
-                    {.args = {"--numb", "4"},
-                     .input = "\n\n\n1o\nabc\n2\n9\nn\n",
-                     .clock = answers_taking({3000, 2250, 800, 1500}),
-                     .draws = operands({{4, 6}, {2, 3}, {1, 1}, {5, 4}})},
-                    defaults + texts::header(1, '+', 1, 'h', 4) + "4+6=" +
-                        texts::timed_wrong("3.00", 10) + "2+3=" + texts::timed_wrong("2.25", 5) +
-                        "1+1=" + texts::timed_right("0.80") + "5+4=" + texts::timed_right("1.50") +
-                        texts::report(2, 2, 0, 50, "low") + prompt + "\n"},
+        SessionCase{
+            "typos_cost_only_their_own_problems",
+            {.args = {"--numb", "4"},
+             .input = "\n\n\n1o\nabc\n2\n9\nn\n",
+             .clock = answers_taking({3000, 2250, 800, 1500}),
+             .draws = operands({{4, 6}, {2, 3}, {1, 1}, {5, 4}})},
+            defaults + texts::header(1, '+', 1, 'h', 4) + "4+6=" + texts::timed_wrong("3.00", 10) +
+                "2+3=" + texts::timed_wrong("2.25", 5) + "1+1=" + texts::timed_right("0.80") +
+                "5+4=" + texts::timed_right("1.50") + texts::report(2, 2, 0, 50) + prompt + "\n"},
         SessionCase{"letters_or_a_second_number_after_an_answer_are_dropped",
                     {.args = {"--numb", "3"},
                      .input = "\n\n\n12abc\n7 34\n4\nn\n",
                      .clock = answers_taking({900, 1100, 700}),
                      .draws = operands({{5, 7}, {3, 4}, {2, 2}})},
-                    defaults + texts::header(1, '+', 1, 'h', 3) +
-                        "5+7=" + texts::timed_right("0.90") + "3+4=" + texts::timed_right("1.10") +
-                        "2+2=" + texts::timed_right("0.70") + texts::report(3, 0, 0, 100, "king") +
-                        prompt + "\n"},
-        SessionCase{"forty_digits_count_as_the_largest_number",
-                    {.args = {"--numb", "2"},
-                     .input = "\n\n\n1234567890123456789012345678901234567890\n6\nn\n",
-                     .clock = answers_taking({4000, 1000}),
-                     .draws = operands({{1, 2}, {3, 3}})},
-                    defaults + texts::header(1, '+', 1, 'h', 2) + "1+2=" +
-                        texts::timed_wrong("4.00", 3) + "3+3=" + texts::timed_right("1.00") +
-                        texts::report(1, 1, 0, 50, "low") + prompt + "\n"},
+                    defaults + texts::header(1, '+', 1, 'h', 3) + "5+7=" +
+                        texts::timed_right("0.90") + "3+4=" + texts::timed_right("1.10") + "2+2=" +
+                        texts::timed_right("0.70") + texts::report(3, 0, 0, 100) + prompt + "\n"},
+        SessionCase{
+            "forty_digits_count_as_the_largest_number",
+            {.args = {"--numb", "2"},
+             .input = "\n\n\n1234567890123456789012345678901234567890\n6\nn\n",
+             .clock = answers_taking({4000, 1000}),
+             .draws = operands({{1, 2}, {3, 3}})},
+            defaults + texts::header(1, '+', 1, 'h', 2) + "1+2=" + texts::timed_wrong("4.00", 3) +
+                "3+3=" + texts::timed_right("1.00") + texts::report(1, 1, 0, 50) + prompt + "\n"},
         // Half right each round: one more second less each time.
         SessionCase{
             "yes_Yes_and_yep_each_play_on",
@@ -185,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                 for (int hard = 1; hard <= 4; ++hard)
                     all += texts::header(1, '+', hard, 'h', 2) +
                            "1+1=" + texts::timed_right("0.00") +
-                           "2+2=" + texts::timed_wrong("0.00", 4) +
-                           texts::report(1, 1, 0, 50, "low") + prompt + "\n";
+                           "2+2=" + texts::timed_wrong("0.00", 4) + texts::report(1, 1, 0, 50) +
+                           prompt + "\n";
                 return all;
             }()},
         SessionCase{"n_after_a_bad_answer_stops",
@@ -195,45 +190,42 @@ INSTANTIATE_TEST_SUITE_P(
                      .draws = operands({{1, 1}, {2, 2}})},
                     defaults + texts::header(1, '+', 1, 'h', 2) + "1+1=" +
                         texts::timed_right("0.00") + "2+2=" + texts::timed_wrong("0.00", 4) +
-                        texts::report(1, 1, 0, 50, "low") + prompt + "\n"},
+                        texts::report(1, 1, 0, 50) + prompt + "\n"},
         SessionCase{
             "blank_after_the_last_answer_then_n_stops",
             {.args = {"--numb", "1"}, .input = "\n\n\n12 \nn\n", .draws = operands({{5, 7}})},
             defaults + texts::header(1, '+', 1, 'h', 1) + "5+7=" + texts::timed_right("0.00") +
-                texts::report(1, 0, 0, 100, "king") + prompt + "\n"},
+                texts::report(1, 0, 0, 100) + prompt + "\n"},
         // One wrong answer brings a second problem, answered on the line after the reply.
         SessionCase{"rest_of_the_reply_line_is_dropped",
                     {.args = {"--numb", "1"},
                      .input = "\n\n\n0\ny, one more please\n4\n6\nn\n",
                      .draws = operands({{1, 2}, {2, 2}, {3, 3}})},
                     defaults + texts::header(1, '+', 1, 'h', 1) +
-                        "1+2=" + texts::timed_wrong("0.00", 3) + texts::report(0, 1, 0, 0, "low") +
+                        "1+2=" + texts::timed_wrong("0.00", 3) + texts::report(0, 1, 0, 0) +
                         prompt + "\n" + texts::header(1, '+', 1, 'h', 2) +
                         "2+2=" + texts::timed_right("0.00") + "3+3=" + texts::timed_right("0.00") +
-                        texts::report(2, 0, 0, 100, "king") + prompt + "\n"},
-        SessionCase{"cr_lf_line_ends_throughout",
-                    {.args = {"--numb", "2"},
-                     .input = "\r\n\r\n\r\n9\r\n7\r\n\r\n2\r\n4\r\nn\r\n",
-                     .clock = answers_taking({1250, 2000, 500, 750}),
-                     .draws = operands({{4, 5}, {3, 3}, {1, 1}, {2, 2}})},
-                    defaults + texts::header(1, '+', 1, 'h', 2) +
-                        "4+5=" + texts::timed_right("1.25") +
-                        "3+3=" + texts::timed_wrong("2.00", 6) + texts::report(1, 1, 0, 50, "low") +
-                        prompt + "\n" + texts::header(1, '+', 2, 'h', 2) +
-                        "1+1=" + texts::timed_right("0.50") + "2+2=" + texts::timed_right("0.75") +
-                        texts::report(2, 0, 0, 100, "king") + prompt + "\n"},
+                        texts::report(2, 0, 0, 100) + prompt + "\n"},
+        SessionCase{
+            "cr_lf_line_ends_throughout",
+            {.args = {"--numb", "2"},
+             .input = "\r\n\r\n\r\n9\r\n7\r\n\r\n2\r\n4\r\nn\r\n",
+             .clock = answers_taking({1250, 2000, 500, 750}),
+             .draws = operands({{4, 5}, {3, 3}, {1, 1}, {2, 2}})},
+            defaults + texts::header(1, '+', 1, 'h', 2) + "4+5=" + texts::timed_right("1.25") +
+                "3+3=" + texts::timed_wrong("2.00", 6) + texts::report(1, 1, 0, 50) + prompt +
+                "\n" + texts::header(1, '+', 2, 'h', 2) + "1+1=" + texts::timed_right("0.50") +
+                "2+2=" + texts::timed_right("0.75") + texts::report(2, 0, 0, 100) + prompt + "\n"},
         // End of input: the answer keeps its last value, 0 before the first.
         SessionCase{
             "end_of_input_at_the_first_problem",
             {.args = {"--numb", "2"}, .input = "\n\n\n", .draws = operands({{1, 1}, {0, 0}})},
             defaults + texts::header(1, '+', 1, 'h', 2) + "1+1=" + texts::timed_wrong("0.00", 2) +
-                "0+0=" + texts::timed_right("0.00") + texts::report(1, 1, 0, 50, "low") + prompt +
-                "\n"},
+                "0+0=" + texts::timed_right("0.00") + texts::report(1, 1, 0, 50) + prompt + "\n"},
         SessionCase{"end_of_input_at_the_continue_prompt",
                     {.args = {"--numb", "1"}, .input = "\n\n\n2\n", .draws = operands({{1, 1}})},
-                    defaults + texts::header(1, '+', 1, 'h', 1) +
-                        "1+1=" + texts::timed_right("0.00") + texts::report(1, 0, 0, 100, "king") +
-                        prompt + "\n"},
+                    defaults + texts::header(1, '+', 1, 'h', 1) + "1+1=" +
+                        texts::timed_right("0.00") + texts::report(1, 0, 0, 100) + prompt + "\n"},
         // Ctrl+D at a terminal, then more typing: the run still ends.
         SessionCase{"typing_after_end_of_input_is_never_read",
                     {.args = {"--numb", "2"},
@@ -241,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                      .draws = operands({{1, 1}, {2, 2}})},
                     defaults + texts::header(1, '+', 1, 'h', 2) + "1+1=" +
                         texts::timed_right("0.00") + "2+2=" + texts::timed_wrong("0.00", 4) +
-                        texts::report(1, 1, 0, 50, "low") + prompt + "\n"}),
+                        texts::report(1, 1, 0, 50) + prompt + "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Seeding, TheCalendarSecondChoosesTheProblems) {

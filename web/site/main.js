@@ -5,13 +5,13 @@
 import { startProgress } from './progress/progress.js';
 import { refusedOption, run } from './program.js';
 import { clearScreen, show, stir } from './screen.js';
-import { announce, answered, clearQuestion, hear, say, silence } from './spoken.js';
+import { announce, clearQuestion, hear, say, sent, silence } from './spoken.js';
 import { fitAnswer, listen } from './line.js';
 import { keypadOver, newGameKey, startKeypad } from './keypad.js';
 import { install } from './install.js';
 import { pattern } from './texts.js';
+import { $ } from './dom.js';
 
-const $ = (id) => document.getElementById(id);
 const answer = $('answer');
 const over = $('over');
 const again = $('again');
@@ -23,8 +23,10 @@ const screen = $('screen');
 const header = pattern('header', 'm');
 document.fonts?.load('1rem "quarfel wide"', '\uff1f').catch(() => {});
 
-const progress = startProgress(answered);
+const progress = startProgress(practise);
 let game = null;
+// Lines typed for the player, each sent as the program next waits, as if typed then.
+let typing = [];
 
 // Every decoded piece of the program's output passes through here: to the screen, the words
 // and the Progress section.
@@ -58,6 +60,8 @@ function reset() {
 // The game is over: New game, or where the address's options stopped the program, which of them.
 async function gameOver(options) {
   progress.gameEnded();
+  // A game stopped for another that starts at once has no game over to show.
+  if (switching) return;
   // The focus moves on before the field goes, or a browser puts it on the game's text.
   const refusing = !game.read && options.length;
   keypadOver(true);
@@ -100,7 +104,8 @@ new ResizeObserver(() => {
   else if (field.top < top && field.height) screen.scrollTop -= Math.ceil(top - field.top);
 }).observe(answer);
 
-function play() {
+function play(typed = []) {
+  typing = typed;
   reset();
   const options = Array.from(new URLSearchParams(location.search));
   game = run(options, {
@@ -112,6 +117,7 @@ function play() {
           setTimeout(() => {
             progress.waiting(performance.now());
             resolve();
+            if (typing.length) player.line(typing.shift(), performance.now());
           }, 0),
         );
       }),
@@ -125,6 +131,7 @@ const player = {
     if (!live()) return;
     show(text + '\n');
     progress.lineSent(text, began);
+    sent(text);
     game.line(text);
   },
   endOfInput(text, began) {
@@ -132,6 +139,7 @@ const player = {
     if (text) {
       show(text);
       progress.textSent(text, began);
+      sent(text, false);
     } else {
       progress.inputEnded();
     }
@@ -168,7 +176,17 @@ for (const back of how.querySelectorAll('.back'))
     focusGame();
   });
 
-again.addEventListener('click', play);
+again.addEventListener('click', () => play());
+
+// A new game whose setup is typed for the player: what Where your time goes says to practise.
+let switching = false;
+function practise({ level, operator, hard }) {
+  switching = true;
+  if (live()) game.stop();
+  switching = false;
+  play([String(level), operator, String(hard)]);
+  $('play').scrollIntoView();
+}
 play();
 
 // Installing comes after the first question, which it would otherwise delay.

@@ -44,9 +44,10 @@ export function silence() {
   words = createWords({ whole });
 }
 
-// The program read `text` as the answer to the problem waiting.
-export function answered(text) {
-  words.answered(text);
+// The player sent `text`, a whole line, or without its end (`whole` false) the start of one.
+export function sent(text, whole = true) {
+  if (whole) words.lineSent(text);
+  else words.textSent(text);
 }
 
 // Says `text`, the page's own, after what the program wrote.

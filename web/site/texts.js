@@ -1,6 +1,6 @@
-// The program's texts that the page reads or puts into words, written once. The page's tests take
-// them from here too (web/tests/support/texts.py asks Node.js for them), and test_texts.mjs checks
-// them against the native program's own output: a text the program prints is changed here alone.
+// The program's texts that the page reads or puts into words, written once for the page. Its tests
+// take them from here too (web/tests/support/texts.py asks Node.js for them), and tests/texts.mjs
+// checks them, as every other copy, against the native program's own output.
 // Misspellings and odd blanks are the program's own and stay: "Disaplay", "prefecct", the
 // two blanks before "or" in the usage text and the blank that ends three lines of the report.
 const texts = {

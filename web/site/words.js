@@ -5,6 +5,7 @@
 // The clock runs from the moment a problem is drawn, so a problem is said before anything else
 // that came with it, and its numbers digit by digit where they are long, which is quicker to say
 // and easier to hold than "one hundred twenty-seven quadrillion, ...".
+import { createInput, numberOf } from './input.js';
 import texts, { pattern } from './texts.js';
 
 const sign = { '+': 'plus', '-': 'minus' };
@@ -39,10 +40,11 @@ const usage = new Map(
 
 // The wording of one game. `whole` says long numbers as whole numbers.
 export function createWords({ whole = false } = {}) {
-  // The time limit of the round under way, from its header, and the answers the program has
-  // read and not yet judged aloud, as decimal text ('' for a line with no number).
+  // The time limit of the round under way, from its header, the last problem shown, and the
+  // lines the player sent, from which each verdict's answer is read as the program read it.
   let limit = null;
-  const given = [];
+  let shown = null;
+  const input = createInput();
 
   const number = (text) => {
     const digits = text.replace(/^-/, '');
@@ -50,9 +52,14 @@ export function createWords({ whole = false } = {}) {
     return text.startsWith('-') ? 'minus ' + said : said;
   };
   const problem = (m) => `${number(m.x)} ${sign[m.operator]} ${number(m.y)} equals`;
-  const yours = () => {
-    if (!given.length) return '';
-    const text = given.shift();
+  // The answer judged: on a right one the result itself, whatever line it seemed to come from.
+  const yours = (right) => {
+    const [line] = input.answer();
+    const { x, operator, y } = shown ?? {};
+    const text =
+      right && shown
+        ? String(operator === '+' ? BigInt(x) + BigInt(y) : BigInt(x) - BigInt(y))
+        : numberOf(line);
     return text === '' ? 'You answered no number: ' : `You answered ${number(text)}: `;
   };
   const right = (m) => {
@@ -78,10 +85,10 @@ export function createWords({ whole = false } = {}) {
         );
       },
     ],
-    [pattern('right'), (m) => yours() + right(m)],
+    [pattern('right'), (m) => yours(true) + right(m)],
     [
       pattern('wrong'),
-      (m) => `${yours()}Wrong, the answer is ${number(m.result)}, in ${time(m.seconds)}`,
+      (m) => `${yours(false)}Wrong, the answer is ${number(m.result)}, in ${time(m.seconds)}`,
     ],
     [pattern('reportHead'), () => ''],
     [pattern('reportRule'), () => ''],
@@ -101,9 +108,13 @@ export function createWords({ whole = false } = {}) {
   }
 
   return {
-    // The program has read `text` as an answer, to be said with its verdict.
-    answered(text) {
-      given.push(text);
+    // A line the player sent.
+    lineSent(text) {
+      input.lineSent(text);
+    },
+    // Text sent without its line end, as Ctrl+D sends it: the next line goes on from it.
+    textSent(text) {
+      input.textSent(text);
     },
     // What `text`, a run of the program's output up to where it waits, says: one entry a line,
     // the problem waiting first, empty lines and rules left out, each ending in a stop so that
@@ -116,6 +127,7 @@ export function createWords({ whole = false } = {}) {
       for (let i = 0; i < lines.length; i++) {
         let found = null;
         let line = lines[i];
+        input.written(line);
         const end = lines[i + VERTICAL_LINES - 1];
         if (end?.startsWith('=')) {
           const top = lines.slice(i, i + VERTICAL_LINES - 1).join('\n');
@@ -130,6 +142,7 @@ export function createWords({ whole = false } = {}) {
           if (found) line = line.slice(found[0].length);
         }
         if (found) {
+          shown = found.groups;
           // Only the problem that ends the run waits: said first. The others were answered.
           if (!line && i === lines.length - 1) waiting = problem(found.groups);
           else said.push(problem(found.groups));

@@ -28,6 +28,7 @@ from web.tests.support.texts import (
     LEVEL,
     REPORT_HEAD,
     TEXTS as PROGRAM_TEXTS,
+    fill,
     header,
     pattern,
     report,
@@ -249,6 +250,7 @@ def test_unfinished_rounds(browser, site, answers, stop, rows):
 SPLIT_HEADER = HARD + header(3, "-", 7, "v", 2)
 SPLIT_REPORT = verdict("0.52", False, -3) + report(1, 1, 2) + "\n"
 SPLIT_ROW = (3, "-", 7, 2, 1, 1, 0, 50)
+SPLIT_COUNTS = fill("counts", right=1, wrong=1, overtime=0)
 
 
 # (the program's output, null where the game ends, chunk size or 0 for one chunk, rows expected)
@@ -262,8 +264,15 @@ SPLIT_ROW = (3, "-", 7, 2, 1, 1, 0, 50)
         (["7" * 1000000 + SPLIT_HEADER + SPLIT_REPORT], 0, [SPLIT_ROW]),
         ([SPLIT_REPORT], 0, []),
         ([SPLIT_HEADER, None, SPLIT_REPORT], 0, []),
-        ([SPLIT_HEADER + SPLIT_REPORT.replace("1\t1\t0", "1\t2\t0")], 0, []),
-        ([SPLIT_HEADER + SPLIT_REPORT.replace(" \n\nscore", " \nscore")], 0, []),
+        (
+            [
+                SPLIT_HEADER
+                + SPLIT_REPORT.replace(SPLIT_COUNTS, fill("counts", right=1, wrong=2, overtime=0))
+            ],
+            0,
+            [],
+        ),
+        ([SPLIT_HEADER + SPLIT_REPORT.replace(SPLIT_COUNTS + "\n\n", SPLIT_COUNTS + "\n")], 0, []),
     ],
     ids=[
         "one-chunk",

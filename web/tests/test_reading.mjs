@@ -1,13 +1,11 @@
 // What the page reads and puts into words, on the native program's own output: scripted games
 // (tests/page_games.cpp) through the words for screen readers (web/site/words.js) and the
-// Progress reader and store (web/site/progress/), and the How to play example in
-// web/site/index.html. The program's texts are written for the page in web/site/texts.js alone:
-// when the program's output changes, this names what to change.
+// Progress reader and store (web/site/progress/). The program's texts are written for the page in
+// web/site/texts.js alone, which tests/texts.mjs checks against the program's output first.
 //
 //     node web/tests/test_reading.mjs PAGE_GAMES
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
 import test from 'node:test';
 
 import texts, { fill, pattern, rating } from '../site/texts.js';
@@ -17,7 +15,6 @@ import { openRounds } from '../site/progress/store.js';
 
 const TEXTS = 'web/site/texts.js';
 const games = process.argv[2];
-const output = (name) => execFileSync(games, [name], { encoding: 'latin1' });
 // The page decodes the program's bytes as GBK, the console code page its texts are in.
 const decoded = (name) =>
   new TextDecoder('gbk').decode(execFileSync(games, [name], { encoding: 'buffer' }));
@@ -67,13 +64,19 @@ const ANSWERED = {
   usage: [],
 };
 
-// The answers the reader takes from `output` and the lines `sent` (blanks as "_"), as ANSWERED.
+// The lines of `sent` as SENT gives them: "_" an empty line, "__" one of two blanks.
+const linesOf = (sent) =>
+  sent
+    .split(' ')
+    .filter((each) => each)
+    .map((line) => line.replace(/_/g, ' ').replace(/^ $/, ''));
+
+// The answers the reader takes from `output` and the lines `sent`, as ANSWERED.
 function answered(output, sent) {
   const answers = [];
   const reader = createReader((round, kept) => answers.push(...kept));
   reader.gameStarted();
-  for (const line of sent.split(' ').filter((each) => each))
-    reader.lineSent(line.replace(/_/g, ' ').replace(/^ $/, ''));
+  for (const line of linesOf(sent)) reader.lineSent(line);
   reader.output(output);
   reader.gameEnded();
   return answers.map((a) => [a.x, a.operator, a.y, a.given, a.result, a.verdict, a.seconds]);
@@ -155,64 +158,32 @@ for (const name of Object.keys(PLAYED)) {
       'web/site/progress/reader.js: the answers read from the lines sent and the output',
     );
   });
-}
 
-test("the usage text is the program's", () => {
-  assert.equal(output('usage'), texts.usage, `the usage text in ${TEXTS} is not the program's`);
-});
-
-test('the texts fill in as the program writes them', () => {
-  const text = decoded('vertical');
-  const expected = [
-    fill('header', { level: 2, operator: '-', hard: 50, display: 'v', number: 3 }),
-    fill('vertical', { x: 40, operator: '-', y: 45 }),
-    fill('right', { seconds: '12.00' }),
-    fill('wrong', { seconds: '1.00', result: 7 }),
-    [texts.reportHead, texts.reportRule, fill('counts', { right: 1, wrong: 1, overtime: 1 })].join(
-      '\n',
-    ),
-    fill('score', { mark: 50, rating: rating(50) }),
-    texts.continue,
-  ];
-  for (const each of expected)
-    assert.ok(
-      text.includes(each),
-      `the program's output has no ${JSON.stringify(each)} (${TEXTS})`,
+  // The words read the output and the lines sent themselves: with no Progress section, or one
+  // that fails, a screen reader still says each answer as the program read it.
+  test(`each answer of the ${name} game is said as the program read it, by the words alone`, () => {
+    const words = createWords({ whole: true });
+    for (const line of linesOf(SENT[name])) words.lineSent(line);
+    const said = runs(decoded(name))
+      .flatMap((run) => words.inWords(run))
+      .map((line) => /^You answered (.*?): /.exec(line)?.[1])
+      .filter((given) => given !== undefined);
+    assert.deepEqual(
+      said,
+      ANSWERED[name].map(([, , , given]) => (given ? given.replace(/^-/, 'minus ') : 'no number')),
+      'web/site/words.js: the answers said, from the lines sent and the output',
     );
-  assert.ok(
-    decoded('horizontal').includes(fill('horizontal', { x: 7, operator: '+', y: 5 })),
-    `the program's output has no horizontal problem as ${TEXTS} writes it`,
-  );
-});
-
-test("How to play's examples are the program's texts", () => {
-  const page = readFileSync(new URL('../site/index.html', import.meta.url), 'utf8');
-  const codes = Array.from(page.matchAll(/<code>([^]*?)<\/code>/g), (m) =>
-    m[1].replace(/<wbr>/g, ''),
-  );
-  assert.ok(
-    codes.some((code) => pattern('header').test(code)),
-    `web/site/index.html: How to play has no round header as ${TEXTS} writes it`,
-  );
-  const said = codes.join(' ');
-  for (const word of [
-    'Right.',
-    'Wrong.',
-    fill('score', { mark: '', rating: '' }).trim(),
-    ...texts.ratings.map(([, word]) => word),
-  ])
-    assert.ok(said.includes(word), `web/site/index.html: How to play does not show ${word}`);
-});
+  });
+}
 
 // A round of level 3, subtraction, in columns, as the reader meets it in the program's output.
 const HEADER =
   texts.hard + fill('header', { level: 3, operator: '-', hard: 7, display: 'v', number: 2 }) + '\n';
+const COUNTS = fill('counts', { right: 1, wrong: 1, overtime: 0 });
 const REPORT =
   fill('wrong', { seconds: '0.52', result: -3 }) +
   '\n\n' +
-  [texts.reportHead, texts.reportRule, fill('counts', { right: 1, wrong: 1, overtime: 0 })].join(
-    '\n',
-  ) +
+  [texts.reportHead, texts.reportRule, COUNTS].join('\n') +
   '\n\n' +
   fill('score', { mark: 50, rating: 'low' }) +
   '\n\n' +
@@ -228,8 +199,12 @@ const SPLIT = [
   ['a long line before', ['7'.repeat(1000000) + HEADER + REPORT], [ROW]],
   ['no header', [REPORT], []],
   ['a game ended before the report', [HEADER, null, REPORT], []],
-  ['counts that do not add up', [HEADER + REPORT.replace('1\t1\t0', '1\t2\t0')], []],
-  ['no empty line before the score', [HEADER + REPORT.replace(' \n\nscore', ' \nscore')], []],
+  [
+    'counts that do not add up',
+    [HEADER + REPORT.replace(COUNTS, fill('counts', { right: 1, wrong: 2, overtime: 0 }))],
+    [],
+  ],
+  ['no empty line before the score', [HEADER + REPORT.replace(COUNTS + '\n\n', COUNTS + '\n')], []],
 ];
 test('only a whole round with its header counts, whatever the chunks', () => {
   for (const [what, chunks, rows] of SPLIT)
@@ -280,7 +255,7 @@ test('the time to the first key runs from the problem drawn, and is none for an 
   );
 });
 
-// [what, the settings, the answers read, the runs of output, the words of the last run]
+// [what, the settings, the lines sent, the runs of output, the words of the last run]
 const header = (hard, number = 2) =>
   fill('header', { level: 18, operator: '+', hard, display: 'h', number });
 const EIGHTEEN = '127989012345678901';
@@ -327,7 +302,7 @@ const SPOKEN = [
   [
     'answers typed ahead: each problem in turn, the one waiting first',
     {},
-    ['10', ''],
+    ['10', 'abc'],
     [
       header(1, 3),
       fill('right', { seconds: '0.10' }) +
@@ -348,7 +323,7 @@ const SPOKEN = [
 test('what a screen reader says, problem first', () => {
   for (const [what, settings, given, runs, expected] of SPOKEN) {
     const words = createWords(settings);
-    for (const text of given) words.answered(text);
+    for (const text of given) words.lineSent(text);
     let said = [];
     for (const run of runs) said = words.inWords(run);
     assert.deepEqual([...said], expected, `${what}: web/site/words.js`);

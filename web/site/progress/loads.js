@@ -1,5 +1,6 @@
 // The Load buttons of Progress: a CSV file that Save wrote, chosen, read and merged with what is
 // kept, and a status line that says what came of it, line by line where a line did not read.
+import { logError } from '../dom.js';
 import { LIMIT as ANSWERS_KEPT } from './answers.js';
 import { readAnswersCsv, readRoundsCsv } from './csv.js';
 import { LIMIT as ROUNDS_KEPT } from './store.js';
@@ -52,7 +53,7 @@ function chooser(input, status, read, items, noun, kept, load, then) {
       if (merged?.loaded) await then();
     } catch (error) {
       status.textContent = `Nothing loaded from ${file.name}: it could not be read.`;
-      console.error('quarfel progress:', error);
+      logError(error);
     } finally {
       // The same file may be chosen again, after it is changed.
       input.value = '';

@@ -2,7 +2,8 @@
 // pieces of any size: a round is its header line and, once its last problem is answered, the
 // report with its counts and mark. With the lines the player sent, it also reads each answer:
 // which line the program took for it, as the program reads them, and when its first key came.
-import texts, { pattern } from '../texts.js';
+import { createInput, numberOf } from '../input.js';
+import { pattern } from '../texts.js';
 
 // A header follows the unechoed setup prompt on its line, so it is read from a line's end.
 const HEADER = new RegExp(pattern('header').source.slice(1));
@@ -22,22 +23,6 @@ const HORIZONTAL = pattern('horizontal');
 const WRONG = pattern('wrong');
 const RIGHT = pattern('right');
 const VERTICAL = pattern('vertical');
-const QUESTIONS = [texts.level, texts.operator, texts.hard, texts.continue];
-// Each read of the setup or the continue prompt takes a line, whatever it holds; an answer's read
-// first passes over lines of blanks.
-const BLANK = /^[ \t\v\f\r]*$/;
-const INT64 = [-(2n ** 63n), 2n ** 63n - 1n];
-
-// The number the program reads from an answer's line, as decimal text: blanks, a sign and digits,
-// the rest dropped, at most a 64-bit integer; '' where the line holds no number, read as 0.
-export function numberOf(line) {
-  const match = /^[ \t\v\f\r]*([+-]?)(\d+)/.exec(line);
-  if (!match) return '';
-  let value = BigInt(match[1] === '-' ? '-' + match[2] : match[2]);
-  if (value < INT64[0]) value = INT64[0];
-  if (value > INT64[1]) value = INT64[1];
-  return String(value);
-}
 
 // The answers of a round with their verdicts: a right answer over the limit is overtime, and where
 // the time shown is the limit itself, as many of those as the report's count still needs.
@@ -55,78 +40,90 @@ function judged(answers, hard, overtime) {
   });
 }
 
+// A round as its header line starts it.
+function roundOf(header) {
+  const { level, operator, hard, display, number } = header.groups;
+  return {
+    digits: Number(level),
+    operator,
+    hard: Number(hard),
+    display,
+    problems: Number(number),
+    answers: [],
+  };
+}
+
+// An answer of `round` to `problem`, with the verdict `said` on it, from the `line` the program
+// took for it, whose first key came at `firstKey` (ms), the problem having been drawn at `seenAt`.
+function answerOf(round, problem, said, [line, firstKey], seenAt) {
+  const { x, operator, y } = problem.groups;
+  const result = String(operator === '+' ? BigInt(x) + BigInt(y) : BigInt(x) - BigInt(y));
+  const right = RIGHT.test(said.input);
+  return {
+    when: Date.now(),
+    level: round.digits,
+    hard: round.hard,
+    display: round.display,
+    operator,
+    x,
+    y,
+    given: right ? result : numberOf(line),
+    result,
+    right,
+    seconds: said.groups.seconds,
+    firstKey:
+      firstKey !== null && seenAt !== null && firstKey >= seenAt
+        ? (firstKey - seenAt) / 1000
+        : null,
+  };
+}
+
+// The round finished by the report whose mark line is `score`, after the `recent` lines; null
+// where they are not a whole report.
+function finishedOf(round, recent, score) {
+  const counts = COUNTS.exec(recent[2]);
+  if (!REPORT_HEAD.test(recent[0]) || !REPORT_RULE.test(recent[1]) || !counts || recent[3])
+    return null;
+  const { digits, operator, hard, problems } = round;
+  return {
+    digits,
+    operator,
+    hard,
+    problems,
+    right: Number(counts.groups.right),
+    wrong: Number(counts.groups.wrong),
+    overtime: Number(counts.groups.overtime),
+    mark: Number(score.groups.mark),
+  };
+}
+
 // A reader of one game's output after another; `record` gets each round finished, as
 // { digits, operator, hard, problems, right, wrong, overtime, mark }, and its answers, each
-// { when, level, hard, display, operator, x, y, given, result, verdict, seconds, firstKey };
-// `answered` gets each answer as the program read it, as it is judged.
-export function createReader(record, answered = () => {}) {
+// { when, level, hard, display, operator, x, y, given, result, verdict, seconds, firstKey }.
+export function createReader(record) {
   let partial = '';
   let recent = [];
   let round = null;
   let typed = true; // false once end of input was sent: answers from then on are nobody's
-  // The lines sent and not yet read, [text, time of its first key], the one begun without its end,
-  // and how many reads of a whole line the program has made since it last took an answer.
-  let lines = [];
-  let begun = null;
-  let questions = 0;
+  let input = createInput();
   // When the problem awaiting its answer was drawn, if the program waited for it.
   let drawn = null;
 
-  // The line that the program took for the answer just judged.
-  function answerLine() {
-    for (; questions > 0 && lines.length; questions--) lines.shift();
-    while (lines.length && BLANK.test(lines[0][0])) lines.shift();
-    return lines.shift() ?? ['', null];
-  }
-
-  // The verdict `said` on the problem that ends in `end`.
+  // The verdict `said` on the problem that ends in `end`: the line it judged is taken either way.
   function verdict(end, said) {
     const problem =
       end === '=' ? VERTICAL.exec([...recent.slice(-4, -1), '='].join('\n')) : HORIZONTAL.exec(end);
-    const [line, firstKey] = answerLine();
+    const line = input.answer();
     const seenAt = drawn;
     drawn = null;
-    const right = RIGHT.test(said.input);
-    if (!problem) {
-      answered(numberOf(line));
-      return;
-    }
-    const { x, operator, y } = problem.groups;
-    const result = String(operator === '+' ? BigInt(x) + BigInt(y) : BigInt(x) - BigInt(y));
-    answered(right ? result : numberOf(line));
-    if (!round) return;
-    round.answers.push({
-      when: Date.now(),
-      level: round.digits,
-      hard: round.hard,
-      display: round.display,
-      operator,
-      x,
-      y,
-      given: right ? result : numberOf(line),
-      result,
-      right,
-      seconds: said.groups.seconds,
-      firstKey:
-        firstKey !== null && seenAt !== null && firstKey >= seenAt
-          ? (firstKey - seenAt) / 1000
-          : null,
-    });
+    if (problem && round) round.answers.push(answerOf(round, problem, said, line, seenAt));
   }
 
   function line(text) {
-    for (const question of QUESTIONS) questions += text.split(question).length - 1;
+    input.written(text);
     const header = HEADER.exec(text);
     if (header) {
-      const { level, operator, hard, display, number } = header.groups;
-      round = {
-        digits: Number(level),
-        operator,
-        hard: Number(hard),
-        display,
-        problems: Number(number),
-        answers: [],
-      };
+      round = roundOf(header);
       recent = [];
       return;
     }
@@ -138,23 +135,10 @@ export function createReader(record, answered = () => {}) {
       const said = RIGHT.exec(rest) ?? WRONG.exec(rest);
       if (said) verdict(end[0], said);
     }
-    if (!round) return;
-    const score = SCORE.exec(text);
-    if (!score || recent.length < 5) return;
-    const counts = COUNTS.exec(recent[2]);
-    if (!REPORT_HEAD.test(recent[0]) || !REPORT_RULE.test(recent[1]) || !counts || recent[3])
-      return;
-    const { digits, operator, hard, problems, answers } = round;
-    const finished = {
-      digits,
-      operator,
-      hard,
-      problems,
-      right: Number(counts.groups.right),
-      wrong: Number(counts.groups.wrong),
-      overtime: Number(counts.groups.overtime),
-      mark: Number(score.groups.mark),
-    };
+    const score = round && recent.length === 5 && SCORE.exec(text);
+    const finished = score && finishedOf(round, recent, score);
+    if (!finished) return;
+    const { answers } = round;
     round = null;
     if (typed) record(finished, judged(answers, finished.hard, finished.overtime));
   }
@@ -164,9 +148,7 @@ export function createReader(record, answered = () => {}) {
     recent = [];
     round = null;
     typed = true;
-    lines = [];
-    begun = null;
-    questions = 0;
+    input = createInput();
     drawn = null;
   }
 
@@ -179,12 +161,11 @@ export function createReader(record, answered = () => {}) {
     },
     // A line the player sent, whose first key came at `firstKey` (ms, the clock of waiting()).
     lineSent(text, firstKey = null) {
-      lines.push([(begun?.[0] ?? '') + text, begun ? begun[1] : firstKey]);
-      begun = null;
+      input.lineSent(text, firstKey);
     },
     // Text sent without its line end, as Ctrl+D sends it: the next line goes on from it.
     textSent(text, firstKey = null) {
-      begun = [(begun?.[0] ?? '') + text, begun ? begun[1] : firstKey];
+      input.textSent(text, firstKey);
     },
     // The program waits for the player, at `now` (ms); a problem at the end of the output is drawn.
     waiting(now) {

@@ -1,10 +1,9 @@
 // The Progress section's view of the rounds: a summary, a chart of marks and levels, a table,
 // newest first, a page of rows at a time.
-import { csvText } from './csv.js';
+import { $, node, svg as element, tableRows } from '../dom.js';
 
 // Table rows drawn at first and per "show older": thousands take seconds to lay out.
 const PAGE = 100;
-const SVG = 'http://www.w3.org/2000/svg';
 
 const thisYear = new Intl.DateTimeFormat(undefined, { month: 'short', day: 'numeric' });
 const otherYear = new Intl.DateTimeFormat(undefined, { dateStyle: 'medium' });
@@ -34,13 +33,6 @@ function summary(rounds) {
   const played =
     rounds.length === 1 ? `1 round, on ${first}` : `${rounds.length} rounds since ${first}`;
   return `${played}. Best mark ${Math.max(...marks)}. Highest level ${Math.max(...levels)}.`;
-}
-
-function element(name, attributes, parent) {
-  const node = document.createElementNS(SVG, name);
-  for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
-  parent.append(node);
-  return node;
 }
 
 // What the chart shows, in words.
@@ -131,42 +123,24 @@ function chart(ui, rounds) {
 }
 
 function table(ui, rounds, shown) {
-  const rows = document.createDocumentFragment();
   const last = Math.max(0, rounds.length - shown);
   const year = new Date().getFullYear();
+  const rows = [];
   for (let i = rounds.length - 1; i >= last; i -= 1) {
     const row = rounds[i];
-    const tr = document.createElement('tr');
-    const when = document.createElement('td');
-    const time = document.createElement('time');
-    time.dateTime = new Date(row[0]).toISOString();
+    const time = node('time', undefined, { datetime: new Date(row[0]).toISOString() });
     // A narrow column breaks the date, but never the time, from one line to the next.
     const date = new Date(row[0]).getFullYear() === year ? thisYear : otherYear;
-    const shown = document.createElement('span');
-    shown.setAttribute('aria-hidden', 'true');
-    for (const [format, gap] of [
-      [date, ' '],
-      [clock, ''],
-    ]) {
-      const part = document.createElement('span');
-      part.textContent = format.format(row[0]);
-      shown.append(part, gap);
-    }
+    const shown = node('span', undefined, { 'aria-hidden': 'true' });
+    shown.append(node('span', date.format(row[0])), ' ', node('span', clock.format(row[0])));
     // Said as words: a screen reader says "8:55" as "8 colon 55".
-    const said = document.createElement('span');
-    said.className = 'unseen';
-    said.textContent = `${dayOf.format(row[0])}, ${spokenTime(row[0])}`;
-    time.append(shown, said);
-    when.append(time);
-    tr.append(when);
-    for (const value of row.slice(1)) {
-      const td = document.createElement('td');
-      td.textContent = value === '-' ? '\u2212' : String(value);
-      tr.append(td);
-    }
-    rows.append(tr);
+    time.append(
+      shown,
+      node('span', `${dayOf.format(row[0])}, ${spokenTime(row[0])}`, { class: 'unseen' }),
+    );
+    rows.push([time, ...row.slice(1).map((value) => (value === '-' ? '\u2212' : String(value)))]);
   }
-  ui.body.replaceChildren(rows);
+  ui.body.replaceChildren(tableRows(rows, false));
   ui.caption.textContent = last
     ? `Rounds, newest first: the latest ${(rounds.length - last).toLocaleString()} of ` +
       rounds.length.toLocaleString()
@@ -179,21 +153,8 @@ function table(ui, rounds, shown) {
   else ui.rows.removeAttribute('tabindex');
 }
 
-// Downloads `lines` as a CSV file named `name`.
-export function download(name, lines) {
-  const url = URL.createObjectURL(new Blob([csvText(lines)], { type: 'text/csv' }));
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = name;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 60000);
-}
-
 // The view in the section's elements, found by their ids.
 export function createView() {
-  const $ = (id) => document.getElementById(id);
   const ui = {
     kept: $('progress-kept'),
     notice: $('progress-notice'),

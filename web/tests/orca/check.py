@@ -263,16 +263,20 @@ def check_round(out, say=print):
             f"the Progress table's header {header!r} heard as a word",
         )
 
-    # The sentence of where the seconds go, its words and its count of answers, whatever the
-    # synthesiser makes of the decimal points.
-    sentence = page["sentence"] or ""
+    # What to practise, where the seconds go and the trend over weeks: each sentence's words and
+    # numbers heard in order, whatever the synthesiser makes of the decimal points.
     heard = " ".join(u["synth"] or "" for u in views_said)
-    words = re.findall(r"[A-Za-z]+|(?<![.\d])\d+(?![.\d])", sentence)
-    check(
-        "per carry" in sentence
-        and re.search(r"\b" + r"\b.*?\b".join(map(re.escape, words)) + r"\b", heard) is not None,
-        f"the sentence of where the seconds go heard: {sentence!r} as {heard!r}",
-    )
+    for name, sentence in (page["sentences"] or {}).items():
+        words = re.findall(r"[A-Za-z]+|(?<![.\d])\d+(?![.\d])", sentence or "")
+        check(
+            bool(words)
+            and re.search(r"\b" + r"\b.*?\b".join(map(re.escape, words)) + r"\b", heard)
+            is not None,
+            f"the sentence of {name} heard: {sentence!r} as {heard!r}",
+        )
+    sentences = page["sentences"] or {}
+    check("carry" in (sentences.get("seconds") or ""), f"a carry's cost said: {sentences!r}")
+    check((sentences.get("trend") or "").startswith("Per carry"), f"a trend said: {sentences!r}")
 
     say(
         f"\nscreen reader: {len(failed)} check(s) failed"

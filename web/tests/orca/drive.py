@@ -154,8 +154,15 @@ HEADERS = """Array.from(document.querySelectorAll('#progress-table thead th'), (
     .join('')
     .trim())"""
 OUTPUT = "document.getElementById('output').textContent"
-# The sentence of where the seconds go, as a screen reader has it.
-SENTENCE = "document.querySelector('#time-views .time-sentence .unseen')?.textContent"
+# The sentences of Where your time goes that a player hears, as a screen reader has them: what to
+# practise, where the seconds go and the trend over weeks, of sums.
+SENTENCES = """Object.fromEntries(
+  [['advice', '#time-advice-text'], ['seconds', '.time-sentence'], ['trend', '.time-trend']].map(
+    ([name, selector]) => {
+      const sentence = document.querySelector('#time-views ' + selector);
+      return [name, sentence && (sentence.querySelector('.unseen') ?? sentence).textContent];
+    }))"""
+SENTENCE = "!!document.querySelector('#time-views .time-sentence')"
 NEW_GAME = (
     "!document.getElementById('over').textContent"
     " && !!document.getElementById('question').textContent"
@@ -285,7 +292,8 @@ def play(browser, url, orca):
         browser.run(
             "(() => {" + answers.bundle() + ";window.quarfelAnswers = quarfelAnswers; return 1})()"
         )
-        kept = browser.run(answers.keep(40, 40, [2], "+"))
+        # Three weeks of them, so that the trend over weeks has two weeks to compare.
+        kept = browser.run(answers.keep(120, 120, [2], "+", spacing=4 * 3600 * 1000))
         if kept is not True:
             raise RuntimeError(f"the made-up answers were not kept: {kept!r}")
         games = [game(browser, None, None, [(True, 0), (False, 0)])]
@@ -301,22 +309,24 @@ def play(browser, url, orca):
         for _ in range(8):
             keys("alt+shift+Right")
             settle(quiet=1)
-        # Where your time goes: opened from its fold by Enter, then its first heading, then the
-        # line after it, the sentence of where the seconds go.
+        # Where your time goes: opened from its fold by Enter, then by headings and the line after
+        # each: what to practise, then sums and the sentence of where the seconds go, then their
+        # weeks and the sentence of the trend.
         log_time = os.path.getsize(SPEECHD_LOG)
         browser.run("document.querySelector('#time summary').focus() ?? 1")
         settle()
         keys("Return")
         wait_for("Where your time goes drawn", lambda: browser.run(SENTENCE), 20)
         settle()
-        keys("h")
-        settle(quiet=1)
-        keys("Down")
-        settle(quiet=1.5)
+        for _ in range(3):
+            keys("h")
+            settle(quiet=1)
+            keys("Down")
+            settle(quiet=1.5)
         page = {
             "games": games,
             "headers": browser.run(HEADERS),
-            "sentence": browser.run(SENTENCE),
+            "sentences": browser.run(SENTENCES),
             "log_from": log_from,
             "log_table": log_table,
             "log_time": log_time,

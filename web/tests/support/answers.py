@@ -22,13 +22,13 @@ def bundle():
     ).stdout
 
 
-def keep(count, batch=5000, levels=range(1, 19), operators="+-"):
+def keep(count, batch=5000, levels=range(1, 19), operators="+-", spacing=13000):
     """An expression that keeps `count` made-up answers, rounds of ten by turns at `levels` and
-    with `operators`, `batch` at a time, once the page has run bundle(); its promise gives true,
-    or what the page said it could not keep."""
-    return f"""(async (count, batch, levels, operators) => {{
+    with `operators`, `batch` at a time, `spacing` ms apart from 30 days ago, once the page has
+    run bundle(); its promise gives true, or what the page said it could not keep."""
+    return f"""(async (count, batch, levels, operators, spacing) => {{
 {BODY}
-}})({count}, {batch}, {list(levels)}, {list(operators)})"""
+}})({count}, {batch}, {list(levels)}, {list(operators)}, {spacing})"""
 
 
 BODY = r"""
@@ -61,7 +61,7 @@ BODY = r"""
             : BigInt(result) + (result.startsWith('-') ? -unit : unit),
         );
     answers.push({
-      when: start + i * 13000, level, hard: 7, display: 'h', operator, x, y, given, result,
+      when: start + i * spacing, level, hard: 7, display: 'h', operator, x, y, given, result,
       verdict: missed ? 'wrong' : seconds > 54 ? 'overtime' : 'right',
       seconds: seconds.toFixed(2), firstKey: Number((seconds * 0.7).toFixed(3)),
     });
