@@ -8,17 +8,14 @@ import assert from 'node:assert/strict';
 import test from 'node:test';
 
 import texts, { fill, rating } from '../site/texts.js';
-import { createReader, numberOf } from '../site/progress/reader.js';
+import { numberOf } from '../site/input.js';
+import { createReader } from '../site/progress/reader.js';
 
-// A reader that keeps what it records and what it says was answered.
+// A reader that keeps what it records.
 function reading() {
   const rounds = [];
-  const said = [];
-  const reader = createReader(
-    (round, answers) => rounds.push({ round, answers }),
-    (number) => said.push(number),
-  );
-  return { reader, rounds, said };
+  const reader = createReader((round, answers) => rounds.push({ round, answers }));
+  return { reader, rounds };
 }
 
 const header = (hard, number, level = 2, operator = '+') =>
@@ -131,18 +128,16 @@ const NUMBERS = [
 test('a wrong answer keeps the number its line holds, sign and all, as the program reads it', () => {
   for (const [line, number] of NUMBERS) {
     assert.equal(numberOf(line), number, JSON.stringify(line));
-    const { reader, rounds, said } = reading();
+    const { reader, rounds } = reading();
     reader.gameStarted();
     play(reader, 1, [['7', '+', '5', line, '1.00', false]], [0, 1, 0]);
     assert.equal(rounds[0].answers[0].given, number, JSON.stringify(line));
-    assert.deepEqual(said, [number], JSON.stringify(line));
   }
-  // A right answer is kept, and said, as the result, whatever else its line held.
-  const { reader, rounds, said } = reading();
+  // A right answer is kept as the result, whatever else its line held.
+  const { reader, rounds } = reading();
   reader.gameStarted();
   play(reader, 1, [['3', '-', '15', ' -12 apples', '1.00', true]], [1, 0, 0]);
   assert.equal(rounds[0].answers[0].given, '-12');
-  assert.deepEqual(said, ['-12']);
 });
 
 test('a game begun after one that ended mid-round reads only its own', () => {
@@ -268,46 +263,47 @@ test('the time to the first key runs from when the problem was first waited for'
 });
 
 const ROUND = [header(1, 1), '\n7+5=', fill('right', { seconds: '1.00' }), '\n\n'].join('');
+const WHOLE =
+  [header(1, 1), '\n7+5=', fill('wrong', { seconds: '1.00', result: 12 }), '\n\n'].join('') +
+  report(0, 1, 0);
 const reportWith = (line, text) => {
   const lines = report(1, 0, 0).split('\n');
   lines[line] = text;
   return lines.join('\n');
 };
-// [what, output, the numbers said read]: nothing kept, nothing thrown, from a reader new made.
+// [what, output, how many lines sent it takes (the continue prompt after a report takes one)]: it
+// keeps nothing, throws nothing and leaves the reader, new made, no game begun, to read the whole
+// round after it.
 const NOT_KEPT = [
-  ['a problem before any header', '7+5=' + fill('right', { seconds: '1.00' }) + '\n', ['12']],
-  [
-    'a verdict in columns without its problem',
-    '=' + fill('right', { seconds: '1.00' }) + '\n',
-    ['12'],
-  ],
-  ["a problem's line that ends with no verdict", '7+5=\n', []],
-  ['a report of another head', ROUND + reportWith(0, 'right\twrong\tlate '), ['12']],
-  ['a report of another rule', ROUND + reportWith(1, '-'.repeat(33)), ['12']],
-  ['a report of other counts', ROUND + reportWith(2, '1\t0 '), ['12']],
-  ['a report with no empty line', ROUND + reportWith(3, 'x'), ['12']],
-  ['a report with no score', ROUND + reportWith(4, 'score 100'), ['12']],
+  ['a problem before any header', '7+5=' + fill('right', { seconds: '1.00' }) + '\n', 1],
+  ['a verdict in columns without its problem', '=' + fill('right', { seconds: '1.00' }) + '\n', 1],
+  ["a problem's line that ends with no verdict", '7+5=\n', 0],
+  ['a report of another head', ROUND + reportWith(0, 'right\twrong\tlate '), 2],
+  ['a report of another rule', ROUND + reportWith(1, '-'.repeat(33)), 2],
+  ['a report of other counts', ROUND + reportWith(2, '1\t0 '), 2],
+  ['a report with no empty line', ROUND + reportWith(3, 'x'), 2],
+  ['a report with no score', ROUND + reportWith(4, 'score 100'), 2],
+  ['nothing', '', 0],
 ];
 
 test('what is not a whole round keeps nothing, and a new reader needs no game begun', () => {
-  for (const [what, output, said] of NOT_KEPT) {
-    const { reader, rounds, said: read } = reading();
-    reader.lineSent('12');
+  for (const [what, output, taken] of NOT_KEPT) {
+    const { reader, rounds } = reading();
+    const sent = ['6', '13', '14'];
+    for (const line of sent) reader.lineSent(line);
     reader.output(output);
-    assert.deepEqual([rounds, read], [[], said], what);
+    assert.deepEqual(rounds, [], what);
+    reader.output(WHOLE + '\n');
+    assert.deepEqual(
+      rounds.map(({ round, answers }) => [round.mark, answers.map((a) => a.given)]),
+      [[0, [sent[taken]]]],
+      what,
+    );
   }
-  // The whole round, to show that the cases above differ from it only where they say.
+  // Once the input has ended, the rest of the game is nobody's: read, not kept.
   const { reader, rounds } = reading();
   reader.lineSent('12');
-  reader.output(ROUND + report(1, 0, 0));
-  assert.deepEqual(
-    rounds.map(({ round, answers }) => [round.mark, answers.length]),
-    [[100, 1]],
-  );
-  // Once the input has ended, the rest of the game is nobody's: read, said, not kept.
-  const ended = reading();
-  ended.reader.lineSent('12');
-  ended.reader.inputEnded();
-  ended.reader.output(ROUND + report(1, 0, 0));
-  assert.deepEqual([ended.rounds, ended.said], [[], ['12']]);
+  reader.inputEnded();
+  reader.output(ROUND + report(1, 0, 0) + '\n');
+  assert.deepEqual(rounds, []);
 });
