@@ -331,6 +331,36 @@ test("this visit's answers show and save where the browser keeps none", async ()
   }
 });
 
+test('answers fill a chunk, then the next, and a round read back is exact', async () => {
+  const indexedDB = new IDBFactory();
+  const { store } = opened(windowWith(indexedDB));
+  const answers = madeAnswers(CHUNK + 40, { seed: 12 });
+  const rounds = [
+    answers.slice(0, CHUNK - 10),
+    answers.slice(CHUNK - 10, CHUNK),
+    answers.slice(CHUNK),
+  ];
+  for (const round of rounds) await store.add(round);
+  await store.add([]);
+  assert.deepEqual(await store.all(), answers);
+  assert.deepEqual(await store.summary(), summarise(answers));
+  const now = await stored(indexedDB);
+  assert.deepEqual(
+    now.tables.entries.map(([key, head]) => [key, head.count]),
+    [
+      [1, CHUNK],
+      [2, 40],
+    ],
+  );
+  assert.deepEqual(now.tables.entries[0][1], encode(headOf(answers.slice(0, CHUNK))));
+  // Another window reads the same.
+  const other = opened(windowWith(indexedDB));
+  assert.deepEqual(
+    await other.store.summary(answers[CHUNK - 3].when),
+    summarise(answers.slice(CHUNK - 3)),
+  );
+});
+
 test("another window's rounds show, at the limit as below it, and after it forgets", async () => {
   const indexedDB = new IDBFactory();
   // Forty chunks of the same answers a week apart, as made-up answers are slow to make.
@@ -363,34 +393,4 @@ test("another window's rounds show, at the limit as below it, and after it forge
   await two.store.add(c);
   assert.deepEqual(await one.store.summary(), summarise([...a, ...b, ...c]));
   assert.deepEqual(await one.store.all(), [...a, ...b, ...c]);
-});
-
-test('answers fill a chunk, then the next, and a round read back is exact', async () => {
-  const indexedDB = new IDBFactory();
-  const { store } = opened(windowWith(indexedDB));
-  const answers = madeAnswers(CHUNK + 40, { seed: 12 });
-  const rounds = [
-    answers.slice(0, CHUNK - 10),
-    answers.slice(CHUNK - 10, CHUNK),
-    answers.slice(CHUNK),
-  ];
-  for (const round of rounds) await store.add(round);
-  await store.add([]);
-  assert.deepEqual(await store.all(), answers);
-  assert.deepEqual(await store.summary(), summarise(answers));
-  const now = await stored(indexedDB);
-  assert.deepEqual(
-    now.tables.entries.map(([key, head]) => [key, head.count]),
-    [
-      [1, CHUNK],
-      [2, 40],
-    ],
-  );
-  assert.deepEqual(now.tables.entries[0][1], encode(headOf(answers.slice(0, CHUNK))));
-  // Another window reads the same.
-  const other = opened(windowWith(indexedDB));
-  assert.deepEqual(
-    await other.store.summary(answers[CHUNK - 3].when),
-    summarise(answers.slice(CHUNK - 3)),
-  );
 });
