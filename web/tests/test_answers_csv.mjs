@@ -1,11 +1,11 @@
-// The answers' CSV (answersCsv in web/site/progress/time-view.js): every number whole, and no cell
+// The answers' CSV (answersCsv in web/site/progress/csv.js): every number whole, and no cell
 // that a spreadsheet takes for a formula.
 //
 //     node web/tests/test_answers_csv.mjs
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import { answersCsv } from '../site/progress/time-view.js';
+import { answersCsv } from '../site/progress/csv.js';
 
 const NINES = '999999999999999999';
 

@@ -10,7 +10,6 @@ import test from 'node:test';
 
 import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
 
-import { tableOf } from '../site/progress/analysis.js';
 import { CHUNK, LAYOUT, LIMIT, headOf, openAnswers, rowOf } from '../site/progress/answers.js';
 import { SUMMARY_VERSION, summarise } from '../site/progress/analysis.js';
 import { create, dump, encode, restore } from './support/idb.mjs';
@@ -202,7 +201,16 @@ test('a chunk whose rows do not read is set aside once, with the notice, and the
 
 // [what, the second chunk's head changed] for heads made again from their rows.
 const STALE_HEADS = [
-  ['a head of layout 1, its table', () => tableOf(CHUNKS[1])],
+  [
+    'a head of layout 1, a table of numbers',
+    () => ({
+      count: 20,
+      times: new Float64Array(60),
+      small: new Int8Array(160),
+      cells: new Uint8Array(0),
+      starts: new Uint32Array(21),
+    }),
+  ],
   ['a head of a newer layout', (head) => ({ ...head, layout: LAYOUT + 1 })],
   ['no layout', ({ layout, ...head }) => ({ ...head, wasLayout: layout })],
   ['an older summary', (head) => ({ ...head, summary: { ...head.summary, version: 0 } })],
@@ -323,6 +331,36 @@ test("this visit's answers show and save where the browser keeps none", async ()
   }
 });
 
+test('answers fill a chunk, then the next, and a round read back is exact', async () => {
+  const indexedDB = new IDBFactory();
+  const { store } = opened(windowWith(indexedDB));
+  const answers = madeAnswers(CHUNK + 40, { seed: 12 });
+  const rounds = [
+    answers.slice(0, CHUNK - 10),
+    answers.slice(CHUNK - 10, CHUNK),
+    answers.slice(CHUNK),
+  ];
+  for (const round of rounds) await store.add(round);
+  await store.add([]);
+  assert.deepEqual(await store.all(), answers);
+  assert.deepEqual(await store.summary(), summarise(answers));
+  const now = await stored(indexedDB);
+  assert.deepEqual(
+    now.tables.entries.map(([key, head]) => [key, head.count]),
+    [
+      [1, CHUNK],
+      [2, 40],
+    ],
+  );
+  assert.deepEqual(now.tables.entries[0][1], encode(headOf(answers.slice(0, CHUNK))));
+  // Another window reads the same.
+  const other = opened(windowWith(indexedDB));
+  assert.deepEqual(
+    await other.store.summary(answers[CHUNK - 3].when),
+    summarise(answers.slice(CHUNK - 3)),
+  );
+});
+
 test("another window's rounds show, at the limit as below it, and after it forgets", async () => {
   const indexedDB = new IDBFactory();
   // Forty chunks of the same answers a week apart, as made-up answers are slow to make.
@@ -355,34 +393,4 @@ test("another window's rounds show, at the limit as below it, and after it forge
   await two.store.add(c);
   assert.deepEqual(await one.store.summary(), summarise([...a, ...b, ...c]));
   assert.deepEqual(await one.store.all(), [...a, ...b, ...c]);
-});
-
-test('answers fill a chunk, then the next, and a round read back is exact', async () => {
-  const indexedDB = new IDBFactory();
-  const { store } = opened(windowWith(indexedDB));
-  const answers = madeAnswers(CHUNK + 40, { seed: 12 });
-  const rounds = [
-    answers.slice(0, CHUNK - 10),
-    answers.slice(CHUNK - 10, CHUNK),
-    answers.slice(CHUNK),
-  ];
-  for (const round of rounds) await store.add(round);
-  await store.add([]);
-  assert.deepEqual(await store.all(), answers);
-  assert.deepEqual(await store.summary(), summarise(answers));
-  const now = await stored(indexedDB);
-  assert.deepEqual(
-    now.tables.entries.map(([key, head]) => [key, head.count]),
-    [
-      [1, CHUNK],
-      [2, 40],
-    ],
-  );
-  assert.deepEqual(now.tables.entries[0][1], encode(headOf(answers.slice(0, CHUNK))));
-  // Another window reads the same.
-  const other = opened(windowWith(indexedDB));
-  assert.deepEqual(
-    await other.store.summary(answers[CHUNK - 3].when),
-    summarise(answers.slice(CHUNK - 3)),
-  );
 });
