@@ -686,7 +686,15 @@ def test_progress_tab_order(browser, site, phone, fonts):
         "n",
         "Enter",
     ]
-    expected = ["keyboard", *keys, "progress-csv", "progress-forget", "progress-more", "summary"]
+    expected = [
+        "keyboard",
+        *keys,
+        "progress-csv",
+        "progress-load",
+        "progress-forget",
+        "progress-more",
+        "summary",
+    ]
     assert names == expected, f"Tab reached {names}, not {expected}"
     unmarked = [name for name, width in seen if width < 2]
     assert not unmarked, f"without a focus ring: {unmarked}"
