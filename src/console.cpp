@@ -34,9 +34,14 @@ std::ostream* scripted_out = nullptr;
 std::function<std::int32_t()> scripted_now;
 std::function<int()> scripted_draw;
 std::function<std::uint32_t()> scripted_calendar;
+// std::mt19937 with its words held in 32 bits, not in uint_fast32_t, 64 bits on Linux: the same
+// sequence, and its state is refilled by vector instructions, four times as fast.
+using mt19937_32 =
+    std::mersenne_twister_engine<std::uint32_t, 32, 624, 397, 31, 0x9908b0df, 11, 0xffffffff, 7,
+                                 0x9d2c5680, 15, 0xefc60000, 18, 1812433253>;
 // Seeded by seed_draws() from the calendar before the first draw.
 // NOLINTNEXTLINE(cert-msc51-cpp)
-std::mt19937 engine;
+mt19937_32 engine;
 
 std::size_t read_input(char* into, std::size_t size) {
     if (scripted_in) {

@@ -80,7 +80,9 @@ void judge(std::int32_t start, std::int32_t finish) {
     output_advance(at);
 }
 
-void play_round() {
+// Kept out of main: GCC builds main, which runs once, for size, and would divide by the
+// constants of every number's digits with the slow divide instruction.
+[[gnu::noinline]] void play_round() {
     bound = bound_for(level);
     correct = wrong = overtime = 0;
     for (std::int32_t i = 0; i < num; ++i) {
