@@ -8,7 +8,12 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "console.h"
+#include "quiz.h"
+#include "session.h"
 
 namespace {
 
@@ -76,6 +81,43 @@ TEST(Numbers, EveryWidthOfDigitsAndSignIsPrintfs) {
             }
         }
     }
+}
+
+// Operands of every length from 1 to 18 digits, in both layouts, and the results of both
+// operators in the verdict, as the printf formats that they stand for write them.
+TEST(Numbers, ProblemsAndVerdictsAreAsPrintfWritesThem) {
+    reset_game();
+    use_script({});
+    std::int64_t power = 1;
+    for (int digits = 1; digits <= 18; ++digits) {
+        std::int64_t small = power, large = power * 10 - 1;
+        power *= 10;
+        for (auto [a, b] : {std::pair{small, large}, std::pair{large, small}}) {
+            char expected[256];
+            for (char sign : {'+', '-'}) {
+                std::snprintf(expected, sizeof expected, "%lld%c%lld=", static_cast<long long>(a),
+                              sign, static_cast<long long>(b));
+                problem('h', a, sign, b);
+                EXPECT_EQ(take_output(), expected) << a << sign << b;
+                std::snprintf(expected, sizeof expected,
+                              "%25lld\n%c %23lld\n-------------------------\n=",
+                              static_cast<long long>(a), sign, static_cast<long long>(b));
+                problem('v', a, sign, b);
+                EXPECT_EQ(take_output(), expected) << a << sign << b;
+
+                opt = sign;
+                x = a;
+                y = b;
+                ans = 1;
+                judge(0, 1234);
+                std::int64_t result = sign == '+' ? a + b : a - b;
+                std::snprintf(expected, sizeof expected, "Time used = %.2f\t=>Wrong.\t(%lld)\n\n",
+                              1.234, static_cast<long long>(result));
+                EXPECT_EQ(take_output(), expected) << a << sign << b;
+            }
+        }
+    }
+    reset_console();
 }
 
 }  // namespace
