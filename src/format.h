@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 // The most that put_number writes: a sign and 19 digits.
@@ -41,7 +42,7 @@ inline bool half_rounds_up(std::uint32_t millis) {
     if (millis % 125 == 0) return millis / 10 % 2 == 1;
     double seconds = millis / 1000.0;
     std::uint64_t bits = 0;
-    static_assert(sizeof bits == sizeof seconds);
+    static_assert(std::numeric_limits<double>::is_iec559 && sizeof bits == sizeof seconds);
     std::memcpy(&bits, &seconds, sizeof bits);
     constexpr std::uint64_t hidden_bit = std::uint64_t{1} << 52;
     std::uint64_t mantissa = (bits & (hidden_bit - 1)) | hidden_bit;
