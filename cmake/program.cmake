@@ -26,8 +26,8 @@ if(NOT QUARFEL_SANITIZE AND NOT APPLE AND NOT EMSCRIPTEN AND quarfel_gnu_like)
 endif()
 
 # Link-time optimisation of the program. Inlining across the game's files more than pays for the
-# hardening: the scripted session took 745 instructions a problem with both, 812 hardened alone,
-# 788 with neither. The program then compiles the game's files itself: tests, benchmarks and the
+# hardening: the scripted session took 376 instructions a problem with both, 492 hardened alone,
+# 479 with neither. The program then compiles the game's files itself: tests, benchmarks and the
 # fuzz target keep the plain library, since clang cannot link LTO objects into a program built
 # without LTO.
 set(lto_supported NO)

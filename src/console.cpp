@@ -1,7 +1,6 @@
 #include "console.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <istream>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "console-system.h"
+#include "format.h"
 
 namespace {
 
@@ -27,7 +27,9 @@ bool in_ended = false;
 // the answer's time never includes waiting for it.
 bool rest_of_line_pending = false;
 
-char out_buf[buffer_size];
+// Written past buffer_size by up to output_room bytes: the full buffer then goes out, and the
+// rest moves to the front. Between writes out_len stays below buffer_size.
+char out_buf[buffer_size + output_room];
 std::size_t out_len = 0;
 
 std::istream* scripted_in = nullptr;
@@ -35,9 +37,14 @@ std::ostream* scripted_out = nullptr;
 std::function<std::int32_t()> scripted_now;
 std::function<int()> scripted_draw;
 std::function<std::uint32_t()> scripted_calendar;
+// std::mt19937 with its words held in 32 bits, not in uint_fast32_t, 64 bits on Linux: the same
+// sequence, and its state is refilled by vector instructions, four times as fast.
+using mt19937_32 =
+    std::mersenne_twister_engine<std::uint32_t, 32, 624, 397, 31, 0x9908b0df, 11, 0xffffffff, 7,
+                                 0x9d2c5680, 15, 0xefc60000, 18, 1812433253>;
 // Seeded by seed_draws() from the calendar before the first draw.
 // NOLINTNEXTLINE(cert-msc51-cpp)
-std::mt19937 engine;
+mt19937_32 engine;
 
 std::size_t read_input(char* into, std::size_t size) {
     if (scripted_in) {
@@ -57,6 +64,12 @@ bool write_output(const char* from, std::size_t size) {
         return true;
     }
     return system_write(from, size);
+}
+
+void pass_on_full_buffer() {
+    if (!write_output(out_buf, buffer_size)) std::exit(0);
+    out_len -= buffer_size;
+    std::memmove(out_buf, out_buf + buffer_size, out_len);
 }
 
 // Refills the input buffer; only here can a read wait, so everything written is shown first.
@@ -149,35 +162,38 @@ bool read_line(const std::function<void(std::string_view piece)>& take) {
 }
 
 void write(std::string_view text) {
-    if (text.size() > buffer_size - out_len) {
-        flush_output();
-        if (text.size() > buffer_size) {
-            if (!write_output(text.data(), text.size())) std::exit(0);
-            return;
-        }
+    while (!text.empty()) {
+        std::size_t part = std::min(text.size(), buffer_size - out_len);
+        std::memcpy(out_buf + out_len, text.data(), part);
+        out_len += part;
+        text.remove_prefix(part);
+        if (out_len == buffer_size) pass_on_full_buffer();
     }
-    std::memcpy(out_buf + out_len, text.data(), text.size());
-    out_len += text.size();
 }
 
 void write(char c) {
-    if (out_len == buffer_size) flush_output();
     out_buf[out_len++] = c;
+    if (out_len == buffer_size) pass_on_full_buffer();
 }
 
 void write_number(std::int64_t value) {
-    char digits[24];
-    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    output_advance(put_number(output_cursor(), value));
 }
 
-// Kept apart from the plain form: one shared body cost every problem its inlined writes.
 void write_number(std::int64_t value, std::size_t width) {
-    char digits[24];
-    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    auto length = static_cast<std::size_t>(end - digits);
+    char digits[number_length_max];
+    auto length = static_cast<std::size_t>(put_number(digits, value) - digits);
     for (std::size_t pad = length; pad < width; ++pad) write(' ');
     write(std::string_view(digits, length));
+}
+
+char* output_cursor() {
+    return out_buf + out_len;
+}
+
+void output_advance(char* end) {
+    out_len = static_cast<std::size_t>(end - out_buf);
+    if (out_len >= buffer_size) pass_on_full_buffer();
 }
 
 // Nobody can see the game once output is closed, so the run ends here rather than plays on.

@@ -30,6 +30,12 @@ void write_number(std::int64_t value, std::size_t width);
 // Makes everything written visible; done by itself before any read that must wait for input.
 void flush_output();
 
+// Output written straight into the buffer, with format.h: from output_cursor() there is room
+// for at least `output_room` bytes, and output_advance() takes everything up to `end`.
+inline constexpr std::size_t output_room = 128;
+char* output_cursor();
+void output_advance(char* end);
+
 // Real elapsed milliseconds as a 32-bit count that wraps; only differences mean anything.
 std::int32_t clock_ms();
 // The calendar time in seconds, low 32 bits.

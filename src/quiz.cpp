@@ -1,12 +1,11 @@
 #include "quiz.h"
 
-#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <string_view>
 
 #include "console.h"
+#include "format.h"
 
 namespace {
 
@@ -17,18 +16,9 @@ void step_up(std::int32_t& setting) {
     if (setting < std::numeric_limits<std::int32_t>::max()) ++setting;
 }
 
-// Writes the verdict's time as printf's "%.2f" would: std::to_chars promises the same digits.
-void write_seconds(double seconds) {
-    char text[32];
-#if defined(__cpp_lib_to_chars)
-    char* end = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 2).ptr;
-    write(std::string_view(text, static_cast<std::size_t>(end - text)));
-#else
-    // Some libraries, Emscripten's libc++ among them, have no floating-point to_chars.
-    int length = std::snprintf(text, sizeof text, "%.2f", seconds);
-    write(std::string_view(text, static_cast<std::size_t>(length)));
-#endif
-}
+// The longest problem, at its longest numbers, and the longest verdict line: each is written
+// straight into the output in one piece.
+static_assert(output_room >= 25 + 1 + 2 + 23 + 28 && output_room >= 12 + 10 + 11 + 20 + 3);
 
 }  // namespace
 
@@ -50,20 +40,22 @@ std::int64_t make_operand(std::int64_t bound) {
 }
 
 void problem(char disp, std::int64_t x, char opt, std::int64_t y) {
+    char* at = output_cursor();
     if (disp == 'h') {
-        write_number(x);
-        write(opt);
-        write_number(y);
-        write('=');
+        at = put_number(at, x);
+        *at++ = opt;
+        at = put_number(at, y);
+        *at++ = '=';
     } else if (disp == 'v') {
-        // The columns of "%25lld\n" and "%c %23lld\n", without printf's work per number.
-        write_number(x, 25);
-        write('\n');
-        write(opt);
-        write(' ');
-        write_number(y, 23);
-        write("\n-------------------------\n=");
+        // The columns of "%25lld\n" and "%c %23lld\n".
+        at = put_number(at, x, 25);
+        *at++ = '\n';
+        *at++ = opt;
+        *at++ = ' ';
+        at = put_number(at, y, 23);
+        at = put_text(at, "\n-------------------------\n=");
     }
+    output_advance(at);
 }
 
 void judge(std::int32_t start, std::int32_t finish) {
@@ -72,21 +64,25 @@ void judge(std::int32_t start, std::int32_t finish) {
     auto millis = static_cast<std::uint32_t>(finish) - static_cast<std::uint32_t>(start);
     double elapsed = millis / 1000.0;
     double limit = 61.0 - hard;
-    write("Time used = ");
-    write_seconds(elapsed);
+    char* at = put_text(output_cursor(), "Time used = ");
+    // "%.2f" of elapsed, from the count it was made of.
+    at = put_seconds(at, millis);
     if (ans == result) {
         if (elapsed > limit) overtime += 1.0;
         else correct += 1.0;
-        write("\t=>Right.\n\n");
+        at = put_text(at, "\t=>Right.\n\n");
     } else {
         wrong += 1.0;
-        write("\t=>Wrong.\t(");
-        write_number(result);
-        write(")\n\n");
+        at = put_text(at, "\t=>Wrong.\t(");
+        at = put_number(at, result);
+        at = put_text(at, ")\n\n");
     }
+    output_advance(at);
 }
 
-void play_round() {
+// Kept out of main: GCC builds main, which runs once, for size, and would divide by the
+// constants of every number's digits with the slow divide instruction.
+[[gnu::noinline]] void play_round() {
     bound = bound_for(level);
     correct = wrong = overtime = 0;
     for (std::int32_t i = 0; i < num; ++i) {

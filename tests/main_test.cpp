@@ -273,7 +273,7 @@ TEST(WholeRun, AnswersAlreadyWaitingGoOutInFullBuffersNotProblemByProblem) {
     reset_console();
     ASSERT_GE(pieces.sizes.size(), 5u) << "20000 problems fill several buffers";
     EXPECT_EQ(pieces.sizes.front(), texts::level_question.size());
-    // A full buffer goes out when the next piece of text would not fit in it.
+    // A buffer goes out only once it is full.
     EXPECT_EQ(std::count_if(pieces.sizes.begin() + 1, pieces.sizes.end() - 2,
                             [](std::size_t size) { return size <= 65536 - 100; }),
               0)

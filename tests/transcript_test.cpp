@@ -1,0 +1,143 @@
+// A million problems played through the scripted draws and clock, their whole output hashed: any
+// byte that the program's formatting or drawing changes changes the hash. The hashes were taken
+// from the program before its output path was rewritten for speed.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console.h"
+#include "quiz.h"
+#include "session.h"
+
+namespace {
+
+// FNV-1a, 64 bits, of everything written, kept as it comes rather than stored.
+class Hashed : public std::streambuf {
+  public:
+    std::uint64_t hash = 14695981039346656037u;
+    std::uint64_t size = 0;
+
+  protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        for (std::streamsize i = 0; i < count; ++i) add(text[i]);
+        return count;
+    }
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) add(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+
+  private:
+    void add(char c) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+        ++size;
+    }
+};
+
+// A small generator of the test's own, so that its answers and times are the same everywhere.
+struct Lcg {
+    std::uint64_t state;
+    std::uint32_t next() {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<std::uint32_t>(state >> 32);
+    }
+};
+
+struct TranscriptCase {
+    const char* name;
+    char layout;
+    char opt;
+    int level;
+    int problems;
+    std::uint64_t hash;
+    std::uint64_t size;
+};
+
+void PrintTo(const TranscriptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Answers to the problems that the scripted draws will deal: right, wrong by one, the result's
+// negation, text, a number with text after it, blanks and signs, one after another.
+std::string answers_for(const TranscriptCase& c, Lcg& random) {
+    std::int64_t bound = bound_for(c.level);
+    std::string input = std::to_string(c.level) + "\n" + c.opt + "\n\n";
+    for (int i = 0; i < c.problems; ++i) {
+        std::int64_t a = make_operand(bound);
+        std::int64_t b = make_operand(bound);
+        std::int64_t result = c.opt == '+' ? a + b : a - b;
+        switch (random.next() % 8) {
+            case 0:
+                input += "abc\n";
+                break;
+            case 1:
+                input += std::to_string(result + 1) + "\n";
+                break;
+            case 2:
+                input += std::to_string(-result) + "\n";
+                break;
+            case 3:
+                input += "  +" + std::to_string(result) + " x\n";
+                break;
+            default:
+                input += std::to_string(result) + "\n";
+        }
+    }
+    return input + "n\n";
+}
+
+class Transcript : public ::testing::TestWithParam<TranscriptCase> {
+  protected:
+    void TearDown() override { reset_console(); }
+};
+
+TEST_P(Transcript, IsTheSameByteForByte) {
+    const TranscriptCase& c = GetParam();
+    Lcg random{static_cast<std::uint64_t>(c.level)};
+    reset_game();
+    use_script({});
+    std::istringstream in(answers_for(c, random));
+    // The answers were worked out from the draws that the run is about to take afresh.
+    use_script({});
+    Hashed hashed;
+    std::ostream out(&hashed);
+    script_console(in, out);
+    // Most answers take up to two minutes, some up to the longest the clock can count, and the
+    // count wraps now and then between the two readings.
+    std::uint32_t now = 4000000000u;
+    bool started = false;
+    script_clock([&] {
+        if (std::exchange(started, !started)) {
+            std::uint32_t r = random.next();
+            now += r % 16 == 0 ? random.next() : r % 120000;
+        } else {
+            now += random.next() % 3;
+        }
+        return static_cast<std::int32_t>(now);
+    });
+    std::vector<std::string> words = {"quarfel", "--disp", std::string(1, c.layout), "--numb",
+                                      std::to_string(c.problems)};
+    quarfel_main(static_cast<int>(words.size()), argv_of(words).data());
+    flush_output();
+    EXPECT_EQ(hashed.size, c.size);
+    EXPECT_EQ(hashed.hash, c.hash);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MillionProblems, Transcript,
+    ::testing::Values(TranscriptCase{"horizontal_addition_level_1", 'h', '+', 1, 400000,
+                                     3571830744804134858u, 13612098},
+                      TranscriptCase{"vertical_subtraction_level_18", 'v', '-', 18, 200000,
+                                     16223309412969210177u, 23346884},
+                      TranscriptCase{"horizontal_subtraction_level_9", 'h', '-', 9, 200000,
+                                     5622507170369311664u, 10707362},
+                      TranscriptCase{"vertical_addition_level_5", 'v', '+', 5, 200000,
+                                     17848930895488114554u, 22102937}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
