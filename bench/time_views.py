@@ -1,6 +1,7 @@
-"""Times Where your time goes with 200,000 answers kept: from opening the fold to the views drawn
-and painted, in headless Chromium on this machine, five times just after a load and five times
-again; the answers are made up (web/tests/support/answers.py), at levels 1 to 18, both operators.
+"""Times Where your time goes with 2,000 and then 200,000 answers kept, and with 200,000 on a CPU
+four times slower: from opening the fold to the views drawn and painted, in headless Chromium on
+this machine, five times just after a load and five times again; the answers are made up
+(web/tests/support/answers.py), at levels 1 to 18, both operators.
 
     /usr/bin/python3 -m bench.time_views [SITE_DIR]   (from the repository; default build-web/site)
 """
@@ -49,27 +50,36 @@ def main():
         driver.set_script_timeout(300)
         driver.get(served.url)
         wait_until(driver, "return document.getElementById('output').textContent", "the game")
-        driver.execute_script(answers.bundle() + ";window.quarfelAnswers = quarfelAnswers;")
-        filled = driver.execute_script("return " + answers.keep(200000))
-        assert filled is True, filled
-        # Cold: the first opening after the page loads; warm: opening it again.
-        cold = []
-        for _ in range(5):
-            driver.get(served.url)
-            wait_until(driver, "return document.getElementById('output').textContent", "the game")
-            cold.append(driver.execute_async_script(OPEN))
-        warm = [driver.execute_async_script(OPEN) for _ in range(5)]
+        kept = 0
+        for count, slower in ((2000, 1), (200000, 1), (200000, 4)):
+            if count > kept:
+                driver.execute_script(answers.bundle() + ";window.quarfelAnswers = quarfelAnswers;")
+                filled = driver.execute_script("return " + answers.keep(count - kept))
+                assert filled is True, filled
+                kept = count
+            driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": slower})
+            # Cold: the first opening after the page loads; warm: opening it again.
+            cold = []
+            for _ in range(5):
+                driver.get(served.url)
+                wait_until(
+                    driver, "return document.getElementById('output').textContent", "the game"
+                )
+                cold.append(driver.execute_async_script(OPEN))
+            warm = [driver.execute_async_script(OPEN) for _ in range(5)]
+            driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 1})
+            cpu = "" if slower == 1 else f", CPU {slower}x slower"
+            print(f"Where your time goes, {count:,} answers kept{cpu}, opening the fold, 5 times:")
+            for name, times in (("first opening after a load", cold), ("opening again", warm)):
+                for what, index in (("drawn", 0), ("painted", 1)):
+                    ms = [t[index] for t in times]
+                    print(
+                        f"  {name}, {what}: median {statistics.median(ms):.0f} ms, "
+                        f"{min(ms):.0f} to {max(ms):.0f} ms"
+                    )
         sentence = driver.execute_script(
             "return document.querySelector('#time-views .time-sentence').textContent"
         )
-        print("Where your time goes, 200,000 answers kept, opening the fold, 5 times each:")
-        for name, times in (("first opening after a load", cold), ("opening again", warm)):
-            for what, index in (("drawn", 0), ("painted", 1)):
-                ms = [t[index] for t in times]
-                print(
-                    f"  {name}, {what}: median {statistics.median(ms):.0f} ms, "
-                    f"{min(ms):.0f} to {max(ms):.0f} ms"
-                )
         print(f"  first sentence: {sentence}")
         if args.shot:
             driver.execute_script(
@@ -78,7 +88,7 @@ def main():
             )
             wait_until(
                 driver,
-                "return document.querySelectorAll('#time-views h3').length === 1",
+                "return document.querySelectorAll('#time-views .time-sentence').length === 1",
                 "sums only",
             )
             box = driver.execute_script(

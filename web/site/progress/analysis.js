@@ -658,6 +658,15 @@ function pairsOf(p, fit) {
 
 // Everything the views show for the answers of this operator.
 export function analyse(summary, operator) {
+  let found = analysed.get(summary);
+  if (!found) analysed.set(summary, (found = {}));
+  if (!(operator in found)) found[operator] = analysis(summary, operator);
+  return found[operator];
+}
+// The views, the weeks and the advice each ask for the analysis of one summary: it is made once.
+const analysed = new WeakMap();
+
+function analysis(summary, operator) {
   const p = summary.ops[operator];
   if (!p) return null;
   const count = sum(p.cells);
