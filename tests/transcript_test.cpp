@@ -1,43 +1,57 @@
 // A million problems played through the scripted draws and clock, their whole output hashed: any
-// byte that the program's formatting or drawing changes changes the hash. The hashes were taken
-// from the program before its output path was rewritten for speed.
+// byte that the program's formatting or drawing changes changes the hash. The program's fixed
+// texts are hashed as tokens, so that a text changed in the sources and in testing/texts.h alike
+// leaves the hashes as they are; the hashes were taken from the program before its output path
+// was rewritten for speed, whose output the same build matched byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <sstream>
-#include <streambuf>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "console.h"
 #include "quiz.h"
 #include "session.h"
+#include "texts.h"
 
 namespace {
 
-// FNV-1a, 64 bits, of everything written, kept as it comes rather than stored.
-class Hashed : public std::streambuf {
-  public:
+// FNV-1a, 64 bits.
+std::uint64_t fnv(std::string_view text) {
     std::uint64_t hash = 14695981039346656037u;
-    std::uint64_t size = 0;
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    return hash;
+}
 
-  protected:
-    std::streamsize xsputn(const char* text, std::streamsize count) override {
-        for (std::streamsize i = 0; i < count; ++i) add(text[i]);
-        return count;
+// The output with each fixed text as a token of its own: an SOH byte and a letter.
+std::string tokens(std::string text) {
+    std::vector<std::string_view> fixed = {texts::report_head,     texts::continue_prompt,
+                                           texts::level_question,  texts::operator_question,
+                                           texts::hard_question,   texts::header_head,
+                                           texts::header_operator, texts::header_hard,
+                                           texts::header_display,  texts::header_number,
+                                           texts::time_used,       texts::right,
+                                           texts::wrong,           texts::score_head,
+                                           QUARFEL_WRONG_END};
+    // The ratings last: once the other texts are tokens, only they have letters.
+    for (const texts::Rating& each : texts::ratings) fixed.push_back(each.word);
+    std::string out;
+    for (std::size_t i = 0; i < fixed.size(); ++i) {
+        const std::string token = {'\x01', static_cast<char>('a' + i)};
+        out.clear();
+        out.reserve(text.size());
+        std::size_t from = 0;
+        for (std::size_t at; (at = text.find(fixed[i], from)) != std::string::npos;
+             from = at + fixed[i].size())
+            out.append(text, from, at - from).append(token);
+        out.append(text, from, std::string::npos);
+        std::swap(text, out);
     }
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) add(traits_type::to_char_type(c));
-        return traits_type::not_eof(c);
-    }
-
-  private:
-    void add(char c) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-        ++size;
-    }
-};
+    return text;
+}
 
 // A small generator of the test's own, so that its answers and times are the same everywhere.
 struct Lcg {
@@ -54,8 +68,8 @@ struct TranscriptCase {
     char opt;
     int level;
     int problems;
-    std::uint64_t hash;
-    std::uint64_t size;
+    std::uint64_t hash;  // of the output as tokens()
+    std::uint64_t size;  // of the output as written
 };
 
 void PrintTo(const TranscriptCase& c, std::ostream* os) {
@@ -104,8 +118,7 @@ TEST_P(Transcript, IsTheSameByteForByte) {
     std::istringstream in(answers_for(c, random));
     // The answers were worked out from the draws that the run is about to take afresh.
     use_script({});
-    Hashed hashed;
-    std::ostream out(&hashed);
+    std::ostringstream out;
     script_console(in, out);
     // Most answers take up to two minutes, some up to the longest the clock can count, and the
     // count wraps now and then between the two readings.
@@ -124,20 +137,21 @@ TEST_P(Transcript, IsTheSameByteForByte) {
                                       std::to_string(c.problems)};
     quarfel_main(static_cast<int>(words.size()), argv_of(words).data());
     flush_output();
-    EXPECT_EQ(hashed.size, c.size);
-    EXPECT_EQ(hashed.hash, c.hash);
+    const std::string written = std::move(out).str();
+    EXPECT_EQ(written.size(), c.size);
+    EXPECT_EQ(fnv(tokens(written)), c.hash);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     MillionProblems, Transcript,
     ::testing::Values(TranscriptCase{"horizontal_addition_level_1", 'h', '+', 1, 400000,
-                                     3571830744804134858u, 13612098},
+                                     16224400604160965141u, 13612098},
                       TranscriptCase{"vertical_subtraction_level_18", 'v', '-', 18, 200000,
-                                     16223309412969210177u, 23346884},
+                                     12624817976552643496u, 23346884},
                       TranscriptCase{"horizontal_subtraction_level_9", 'h', '-', 9, 200000,
-                                     5622507170369311664u, 10707362},
+                                     15253668680106798777u, 10707362},
                       TranscriptCase{"vertical_addition_level_5", 'v', '+', 5, 200000,
-                                     17848930895488114554u, 22102937}),
+                                     18177573164478045115u, 22102937}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
