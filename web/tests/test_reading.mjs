@@ -410,6 +410,26 @@ const SPOKEN = [
     'and,',
   ],
   [
+    'in columns, an answer typed ahead: its verdict on the line of its "="',
+    {},
+    ['7'],
+    [
+      header(1, 2, 'v', 1) +
+        '\n' +
+        fill('vertical', { x: '5', operator: '-', y: '3' }) +
+        fill('wrong', { seconds: '0.20', result: '2' }) +
+        '\n\n' +
+        fill('vertical', { x: '9', operator: '-', y: '4' }),
+    ],
+    [
+      '9 minus 4 equals.',
+      'Round of 2 problems, level 1, Hard 1.',
+      '5 minus 3 equals.',
+      'You answered 7: Wrong, the answer is 2, in 0 point 2 0 seconds.',
+    ],
+    '9 minus 4 equals.',
+  ],
+  [
     'an answer begun with Ctrl+D goes on in the next line',
     {},
     ['1^D', '2^D', '3'],
