@@ -14,25 +14,31 @@ const time = (seconds) => {
   const [whole, part] = seconds.split('.');
   return `${whole} point ${part.split('').join(' ')} seconds`;
 };
-const question = (prompt) => /^(Please select \w+)/.exec(prompt)[1];
-const VERTICAL = pattern('vertical');
-const VERTICAL_LINES = texts.vertical.split('\n').length;
-// A problem in a line, and what follows it there when the answer was typed ahead: its verdict.
+// A setup question's words, before its brackets.
+const question = (prompt) => prompt.slice(0, prompt.indexOf('('));
+// A problem in a line, or in columns in lines of its own, and what follows its "=" when the
+// answer was typed ahead: its verdict.
 const HORIZONTAL = new RegExp(pattern('horizontal').source.slice(0, -1));
+const VERTICAL = new RegExp(pattern('vertical').source.slice(0, -1));
+const VERTICAL_LINES = texts.vertical.split('\n').length;
+// Lines said as nothing: empty ones, and the report's head and rule, which its counts say.
+const UNSAID = [/^$/, pattern('reportHead'), pattern('reportRule')];
 // Numbers of more than this many digits are said digit by digit, unless whole numbers are asked.
 const LONGEST_WHOLE = 4;
 
 // The usage text, line by line, with its options' dashes said.
 const usage = new Map(
-  texts.usage.split('\n').map((line) => [
-    line,
-    line
-      .replace(/\[|\]/g, '')
-      .replace(/\|/g, ' or ')
-      .replace(/--(\w+)/g, 'dash dash $1')
-      .replace(/ :/g, ': ')
-      .replace(/\(|\)/g, ' '),
-  ]),
+  texts.usage
+    .split('\n')
+    .map((line) => [
+      line,
+      line
+        .replace(/\[|\]/g, '')
+        .replace(/\|/g, ' or ')
+        .replace(/--/g, 'dash dash ')
+        .replace(/ :/g, ': ')
+        .replace(/\(|\)/g, ' '),
+    ]),
 );
 
 // The wording of one game. `whole` says long numbers as whole numbers.
@@ -89,8 +95,6 @@ export function createWords({ whole = false } = {}) {
       pattern('wrong'),
       (m) => `${yours(false)}Wrong, the answer is ${number(m.result)}, in ${time(m.seconds)}`,
     ],
-    [pattern('reportHead'), () => ''],
-    [pattern('reportRule'), () => ''],
     [pattern('counts'), (m) => `Right ${m.right}, wrong ${m.wrong}, overtime ${m.overtime}`],
     [pattern('score'), (m) => `Mark ${m.mark} out of 100: ${m.rating}`],
     [pattern('continue'), () => 'Continue this game? y or n, y by default'],
@@ -98,6 +102,7 @@ export function createWords({ whole = false } = {}) {
 
   // The words for one line, or null where the page does not know the line.
   function phrase(line) {
+    if (UNSAID.some((regex) => regex.test(line))) return '';
     if (usage.has(line)) return usage.get(line);
     for (const [regex, words] of phrases) {
       const match = regex.exec(line);
@@ -124,29 +129,24 @@ export function createWords({ whole = false } = {}) {
       const said = [];
       let waiting = null;
       for (let i = 0; i < lines.length; i++) {
-        let found = null;
         let line = lines[i];
         input.written(line);
-        const end = lines[i + VERTICAL_LINES - 1];
-        if (end?.startsWith('=')) {
-          const top = lines.slice(i, i + VERTICAL_LINES - 1).join('\n');
-          found = VERTICAL.exec(top + '\n=');
-          if (found) {
-            i += VERTICAL_LINES - 1;
-            line = end.slice(1);
-          }
-        }
-        if (!found) {
+        const block = lines.slice(i, i + VERTICAL_LINES).join('\n');
+        let found = VERTICAL.exec(block);
+        if (found) {
+          i += VERTICAL_LINES - 1;
+          line = block.slice(found[0].length);
+        } else {
           found = HORIZONTAL.exec(line);
           if (found) line = line.slice(found[0].length);
         }
         if (found) {
           shown = found.groups;
-          // Only the problem that ends the run waits: said first. The others were answered.
-          if (!line && i === lines.length - 1) waiting = problem(found.groups);
+          // Only the problem that ends the run waits, with nothing after it: said first. The
+          // others were answered.
+          if (!line) waiting = problem(found.groups);
           else said.push(problem(found.groups));
         }
-        if (!line) continue;
         let words = phrase(line);
         if (words === null) {
           unknown(line);

@@ -9,6 +9,7 @@ import { execFileSync } from 'node:child_process';
 import test from 'node:test';
 
 import texts, { fill, pattern, rating } from '../site/texts.js';
+import { createInput, numberOf } from '../site/input.js';
 import { createWords } from '../site/words.js';
 import { createReader } from '../site/progress/reader.js';
 import { openRounds } from '../site/progress/store.js';
@@ -410,6 +411,26 @@ const SPOKEN = [
     'and,',
   ],
   [
+    'in columns, an answer typed ahead: its verdict on the line of its "="',
+    {},
+    ['7'],
+    [
+      header(1, 2, 'v', 1) +
+        '\n' +
+        fill('vertical', { x: '5', operator: '-', y: '3' }) +
+        fill('wrong', { seconds: '0.20', result: '2' }) +
+        '\n\n' +
+        fill('vertical', { x: '9', operator: '-', y: '4' }),
+    ],
+    [
+      '9 minus 4 equals.',
+      'Round of 2 problems, level 1, Hard 1.',
+      '5 minus 3 equals.',
+      'You answered 7: Wrong, the answer is 2, in 0 point 2 0 seconds.',
+    ],
+    '9 minus 4 equals.',
+  ],
+  [
     'an answer begun with Ctrl+D goes on in the next line',
     {},
     ['1^D', '2^D', '3'],
@@ -445,4 +466,38 @@ test('a line the page does not know is handed on as it stands', () => {
   const unknown = [];
   createWords().inWords(texts.level + '\nSegmentation fault\n\n7+5=', (line) => unknown.push(line));
   assert.deepEqual(unknown, ['Segmentation fault'], 'web/site/words.js');
+});
+
+// [an answer's line, the number the program reads from it, as decimal text]
+const NUMBERS = [
+  ['12abc', '12'],
+  [' \t\v\f\r-12 34', '-12'],
+  ['+7', '7'],
+  ['-0', '0'],
+  ['x12', ''],
+  ['- 5', ''],
+  ['', ''],
+  ['9223372036854775807', '9223372036854775807'],
+  ['99999999999999999999', '9223372036854775807'],
+  ['-9223372036854775808', '-9223372036854775808'],
+  ['-99999999999999999999', '-9223372036854775808'],
+];
+test("an answer's number, as the program reads it from its line", () => {
+  for (const [line, number] of NUMBERS)
+    assert.equal(numberOf(line), number, `${JSON.stringify(line)}: web/site/input.js`);
+});
+
+test("an answer's read passes over lines of blanks, a question's read takes any line", () => {
+  const input = createInput();
+  for (const line of [' \t', '', '5', '\v\f\r', '7', ' ', '8']) input.lineSent(line);
+  input.written(texts.level + texts.operator + texts.hard);
+  assert.deepEqual(
+    [input.answer(), input.answer(), input.answer()],
+    [
+      ['7', null],
+      ['8', null],
+      ['', null],
+    ],
+    'web/site/input.js',
+  );
 });
