@@ -38,8 +38,8 @@ def pytest_addoption(parser):
         (
             "--node-modules",
             "QUARFEL_NODE_MODULES",
-            "build-web/web/node_modules",
-            "the web build's npm packages, axe-core among them",
+            "web/node_modules",
+            "the page's tools from npm, axe-core among them",
         ),
     ]:
         group.addoption(

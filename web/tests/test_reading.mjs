@@ -4,10 +4,13 @@
 // web/site/index.html. The program's texts are written for the page in web/site/texts.js alone:
 // when the program's output changes, this names what to change.
 //
-//     node web/tests/test_reading.mjs PAGE_GAMES
+//     node web/tests/test_reading.mjs [PAGE_GAMES]
+//
+// PAGE_GAMES is the scripted games' program that the native build with tests makes, or
+// $QUARFEL_PAGE_GAMES (which ctest sets), or else build/tests/quarfel_page_games.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import test from 'node:test';
 
 import texts, { fill, pattern, rating } from '../site/texts.js';
@@ -16,7 +19,16 @@ import { createReader } from '../site/progress/reader.js';
 import { openRounds } from '../site/progress/store.js';
 
 const TEXTS = 'web/site/texts.js';
-const games = process.argv[2];
+const BUILT = new URL('../../build/tests/quarfel_page_games', import.meta.url).pathname;
+const games = process.argv[2] ?? process.env.QUARFEL_PAGE_GAMES ?? BUILT;
+if (!existsSync(games)) {
+  console.error(
+    `test_reading.mjs runs the program's scripted games, and finds none at ${games}: build them ` +
+      "with the README's Test command, which makes build/tests/quarfel_page_games, or name them:\n" +
+      '    node web/tests/test_reading.mjs PAGE_GAMES',
+  );
+  process.exit(2);
+}
 const output = (name) => execFileSync(games, [name], { encoding: 'latin1' });
 // The page decodes the program's bytes as GBK, the console code page its texts are in.
 const decoded = (name) =>
