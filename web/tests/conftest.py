@@ -109,11 +109,11 @@ def site(site_dir):
 
 @pytest.fixture
 def serve():
-    """Serves another folder until the test ends, or until its close()."""
+    """Serves another folder until the test ends, or until its close(); options as Site's."""
     started = []
 
-    def start(folder):
-        started.append(Site(folder))
+    def start(folder, **options):
+        started.append(Site(folder, **options))
         return started[-1]
 
     yield start
