@@ -1,9 +1,9 @@
 """The page on phones as a player holds them, 360x740, 320x640 with and without a reader's 24 px
 default font, and on its side at 740x360, played by taps on the keypad: every digit typed stays
 in the game's box at every level, a round's whole report shows at once, the page does not move
-as it loads on a slow phone, even when it arrives in parts, the first screen says what to press, How to play is one tap from
-the game and back, every control takes a finger, one New game once a game is over, and
-Progress reads at a phone's width."""
+as it loads on a slow phone, even when it arrives in parts, the first screen says what to
+press, How to play is one tap from the game and back, every control takes a finger, one New
+game once a game is over, and Progress reads at a phone's width."""
 
 import time
 
