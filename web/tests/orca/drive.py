@@ -145,10 +145,10 @@ PAGE_LINES = """(() => {
     over: document.getElementById('over').textContent,
   };
 })()"""
-# Each header of the Progress table as a screen reader should say it: its name where it has
-# one, else its words without what is hidden from it.
+# Each header of the Progress table as a screen reader should say it: its words, without what
+# is hidden from it.
 HEADERS = """Array.from(document.querySelectorAll('#progress-table thead th'), (th) =>
-  th.getAttribute('aria-label') ?? Array.from(th.childNodes)
+  Array.from(th.childNodes)
     .filter((node) => !(node.nodeType === 1 && node.getAttribute('aria-hidden') === 'true'))
     .map((node) => node.textContent)
     .join('')
