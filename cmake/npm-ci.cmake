@@ -2,9 +2,10 @@
 # unless they were installed so from these very package.json and lock: npm ci always starts again
 # from nothing, a minute's work, and the builds and CI stages that share the tools need not.
 #
-#     cmake -DNPM=npm [-DFRESH=ON] -P cmake/npm-ci.cmake
+#     cmake -DNPM=npm [-DFRESH=ON] [-DREQUIRED=OFF] -P cmake/npm-ci.cmake
 #
-# FRESH=ON installs them again whatever is there, as CI does once a run.
+# FRESH=ON installs them again whatever is there, as CI does once a run. REQUIRED=OFF makes a
+# failed install a warning: the native build's tests mostly need none of the tools.
 cmake_minimum_required(VERSION 3.21)
 get_filename_component(web "${CMAKE_CURRENT_LIST_DIR}/../web" ABSOLUTE)
 set(stamp "${web}/node_modules/.quarfel-installed")
@@ -35,6 +36,12 @@ message(STATUS "Installing the page's tools in ${web}/node_modules with npm ci")
 execute_process(COMMAND "${NPM}" ci --no-audit --no-fund WORKING_DIRECTORY "${web}"
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "npm ci in ${web} failed (${status}):\n${out}")
+  set(level FATAL_ERROR)
+  if(DEFINED REQUIRED AND NOT REQUIRED)
+    set(level WARNING)
+  endif()
+  message(${level} "npm ci in ${web} failed (${status}); the tests that need its tools will fail, "
+                   "naming them:\n${out}")
+  return()
 endif()
 file(WRITE "${stamp}" "${installed}")

@@ -9,6 +9,12 @@ if(NOT QUARFEL_NPM)
                  "fail, naming them")
   return()
 endif()
+# The web build's browser tests need them; of the native build's Node tests, only a few.
+set(required OFF)
+if(EMSCRIPTEN)
+  set(required ON)
+endif()
 add_custom_target(web_tools ALL
-  COMMAND ${CMAKE_COMMAND} -DNPM=${QUARFEL_NPM} -P ${PROJECT_SOURCE_DIR}/cmake/npm-ci.cmake
+  COMMAND ${CMAKE_COMMAND} -DNPM=${QUARFEL_NPM} -DREQUIRED=${required}
+          -P ${PROJECT_SOURCE_DIR}/cmake/npm-ci.cmake
   VERBATIM)
