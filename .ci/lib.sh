@@ -61,19 +61,26 @@ python_sources() {
     sort -u
 }
 
-# The page's formatter and linter, as web/package-lock.json pins them, in web/node_modules.
+# The page's tools, as web/package-lock.json pins them, in web/node_modules: its formatter and
+# linter, its tests' packages and Lighthouse. A CI run installs them afresh once, in its first
+# stage that needs them (.ci/run shares QUARFEL_CI_SHARED); a stage run alone, like the builds,
+# installs them only when they were not installed from this package.json and lock.
 web_tools() {
   command -v npm >/dev/null || install_missing npm
-  (cd web && npm ci --no-audit --no-fund >"$scratch/npm.log" 2>&1) ||
+  install_missing cmake
+  local fresh=OFF shared="${QUARFEL_CI_SHARED:-}/web-tools"
+  [ -z "${QUARFEL_CI_SHARED:-}" ] || [ -e "$shared" ] || fresh=ON
+  cmake -DNPM="$(command -v npm)" -DFRESH=$fresh -P cmake/npm-ci.cmake >"$scratch/npm.log" 2>&1 ||
     { cat "$scratch/npm.log"; fail "npm ci in web/"; }
+  [ -z "${QUARFEL_CI_SHARED:-}" ] || touch "$shared"
 }
 
-# The web build, build-web/, as the web stage makes it: the site, and the page tests' tools from
-# npm (axe-core, puppeteer-core), which the build installs only where npm is. Brought up to date.
+# The web build, build-web/, as the web stage makes it: the site, with the page's tools (its
+# tests' axe-core and puppeteer-core among them) as web_tools shares them. Brought up to date.
 site_build() {
   install_missing cmake make emscripten node-acorn esbuild fonttools python3-brotli \
     fonts-droid-fallback
-  command -v npm >/dev/null || install_missing npm
+  web_tools
   { cmake --preset web && cmake --build --preset web; } >"$scratch/web-build.log" 2>&1 ||
     { cat "$scratch/web-build.log"; fail "the web build"; }
 }
@@ -82,6 +89,7 @@ site_build() {
 # build/quarfel or the end-to-end driver. Brought up to date, or made when missing.
 native_build() {
   install_missing cmake g++ make libgtest-dev nodejs
+  web_tools
   { cmake -S . -B build -DQUARFEL_WERROR=ON -DQUARFEL_TESTS=ON && cmake --build build -j2; } \
     >"$scratch/native-build.log" 2>&1 || { cat "$scratch/native-build.log"; fail "native build"; }
 }

@@ -41,13 +41,17 @@ if(CMAKE_CROSSCOMPILING AND DEFINED quarfel_qemu)
   endif()
 endif()
 if(QUARFEL_TESTS AND NOT CMAKE_CROSSCOMPILING)
-  # A native test runs what the page reads and words (web/tests/test_reading.mjs) on the
-  # program's output.
-  find_program(QUARFEL_NODE NAMES node nodejs REQUIRED DOC "Node.js, to run the page's reader")
+  # The page's Node tests (web/tests/test_*.mjs) run natively, one of them on the program's output.
+  find_program(QUARFEL_NODE NAMES node nodejs REQUIRED DOC "Node.js, to run the page's Node tests")
+endif()
+# The builds whose tests use the page's tools from npm (cmake/web-tools.cmake): the web build's
+# browser tests and the native build's Node tests. The site itself needs none of them.
+set(quarfel_web_tools NO)
+if(EMSCRIPTEN OR (QUARFEL_TESTS AND NOT CMAKE_CROSSCOMPILING))
+  set(quarfel_web_tools YES)
+  find_program(QUARFEL_NPM npm DOC "npm, to install the page's tests' tools")
 endif()
 if(EMSCRIPTEN)
-  # The web build installs the page tests' tools with it, where there is one; the site needs none.
-  find_program(QUARFEL_NPM npm)
   # The page's one glyph that not every system has, cut from a font of the system's with its
   # notices. Emscripten's toolchain looks for files in its own sysroot; these are the system's.
   find_program(QUARFEL_PYFTSUBSET pyftsubset REQUIRED)

@@ -14,21 +14,6 @@ target_link_options(quarfel PRIVATE
   -sINCOMING_MODULE_JS_API=[noInitialRun,quarfelWrite,quarfelDrawn,quarfelRead]
   -sEXPORTED_FUNCTIONS=_main,_malloc -sEXPORTED_RUNTIME_METHODS=ccall,setValue,allocateUTF8)
 set(web_dir ${CMAKE_CURRENT_BINARY_DIR}/web)
-# The page's browser tests' tools from npm, as package-lock.json pins them, in the build tree;
-# the site itself needs none of them, and builds without npm.
-if(QUARFEL_NPM)
-  add_custom_command(OUTPUT ${web_dir}/npm.stamp
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/package.json
-            ${CMAKE_CURRENT_SOURCE_DIR}/web/package-lock.json ${web_dir}
-    COMMAND ${QUARFEL_NPM} ci --no-audit --no-fund
-    COMMAND ${CMAKE_COMMAND} -E touch ${web_dir}/npm.stamp
-    WORKING_DIRECTORY ${web_dir}
-    DEPENDS web/package.json web/package-lock.json
-    COMMENT "Installing the page tests' tools with npm ci")
-  add_custom_target(web_test_tools ALL DEPENDS ${web_dir}/npm.stamp)
-else()
-  message(STATUS "No npm: the site builds, without the tools of the page's browser tests")
-endif()
 file(MAKE_DIRECTORY ${web_dir})
 # The one glyph that the page needs and not every system has, the full-width question mark, cut
 # from Debian's fonts-droid-fallback (Apache 2.0) by fonttools.

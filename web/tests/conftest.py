@@ -38,8 +38,8 @@ def pytest_addoption(parser):
         (
             "--node-modules",
             "QUARFEL_NODE_MODULES",
-            "build-web/web/node_modules",
-            "the web build's npm packages, axe-core among them",
+            "web/node_modules",
+            "the page's tools from npm, axe-core among them",
         ),
     ]:
         group.addoption(
@@ -109,11 +109,11 @@ def site(site_dir):
 
 @pytest.fixture
 def serve():
-    """Serves another folder until the test ends, or until its close()."""
+    """Serves another folder until the test ends, or until its close(); options as Site's."""
     started = []
 
-    def start(folder):
-        started.append(Site(folder))
+    def start(folder, **options):
+        started.append(Site(folder, **options))
         return started[-1]
 
     yield start

@@ -1,9 +1,9 @@
 """The page on phones as a player holds them, 360x740, 320x640 with and without a reader's 24 px
 default font, and on its side at 740x360, played by taps on the keypad: every digit typed stays
 in the game's box at every level, a round's whole report shows at once, the page does not move
-as it loads on a slow phone, the first screen says what to press, How to play is one tap from
-the game and back, every control takes a finger, one New game once a game is over, and
-Progress reads at a phone's width."""
+as it loads on a slow phone, even when it arrives in parts, the first screen says what to
+press, How to play is one tap from the game and back, every control takes a finger, one New
+game once a game is over, and Progress reads at a phone's width."""
 
 import time
 
@@ -52,6 +52,18 @@ const text = range.getBoundingClientRect();
 const box = screen.getBoundingClientRect();
 const top = box.top + screen.clientTop;
 return [text.top, text.bottom, top, top + screen.clientHeight];"""
+
+
+# The page's layout shifts since it began to load, not caused by input: [value, [the id or name of
+# each element moved, its top before and after]].
+LAYOUT_SHIFTS = """
+const done = arguments[arguments.length - 1];
+new PerformanceObserver((list) => done(list.getEntries()
+  .filter((entry) => !entry.hadRecentInput)
+  .map((entry) => [entry.value, entry.sources.map((s) =>
+    [s.node?.id || s.node?.nodeName, s.previousRect.top, s.currentRect.top])])))
+  .observe({ type: 'layout-shift', buffered: true });
+setTimeout(() => done([]), 1000);"""
 
 
 def play_to_the_end(page):
@@ -136,15 +148,7 @@ def test_no_jump_on_load(browser, site, slow_cpu, width, height, phone_like, fig
     page = Page(browser, site.url)
     page.ends_with(LEVEL)
     time.sleep(1)  # what comes after the first question, the offline sentence among it
-    shifts = browser.execute_async_script(
-        """
-      const done = arguments[arguments.length - 1];
-      new PerformanceObserver((list) => done(list.getEntries()
-        .filter((entry) => !entry.hadRecentInput)
-        .map((entry) => [entry.value, entry.sources.map((s) => s.node?.id || s.node?.nodeName)])))
-        .observe({ type: 'layout-shift', buffered: true });
-      setTimeout(() => done([]), 1000);"""
-    )
+    shifts = browser.execute_async_script(LAYOUT_SHIFTS)
     total = sum(value for value, _ in shifts)
     figure(f"layout shift on load, 4x slower CPU, {width}x{height}: {total:.4f}")
     assert total <= 0.01, f"layout shift {total:.4f}: {shifts}"
@@ -152,6 +156,26 @@ def test_no_jump_on_load(browser, site, slow_cpu, width, height, phone_like, fig
         "return getComputedStyle(document.getElementById('keypad')).display"
     )
     assert (keypad != "none") == phone_like, f"the keypad's display is {keypad}"
+
+
+@pytest.mark.parametrize(
+    "pause_at",
+    [b'id="keyboard"', b'id="keypad"', b'data-key="1"', b'data-key="y"'],
+    ids=["in-bar", "before-keypad", "keypad-2-rows", "keypad-3-rows"],
+)
+def test_no_jump_in_parts(browser, serve, site_dir, slow_cpu, phone, pause_at, figure):
+    """A first visit at 360x740 on a CPU four times slower, where the page arrives in two parts
+    split within the game's bar or keypad, as a slow network splits it: the layout shift up to
+    a second after the first question is at most 0.01, as a partly drawn keypad or bar would
+    move the game when the rest came."""
+    phone(360, 740)
+    page = Page(browser, serve(site_dir, pause_at=pause_at).url)
+    page.ends_with(LEVEL)
+    time.sleep(1)
+    shifts = browser.execute_async_script(LAYOUT_SHIFTS)
+    total = sum(value for value, _ in shifts)
+    figure(f"layout shift on load in two parts, before {pause_at.decode()}: {total:.4f}")
+    assert total <= 0.01, f"layout shift {total:.4f}: {shifts}"
 
 
 @pytest.mark.parametrize("default_font_size", [16, 24])

@@ -3,9 +3,13 @@
 // Progress reader and store (web/site/progress/). The program's texts are written for the page in
 // web/site/texts.js alone, which tests/texts.mjs checks against the program's output first.
 //
-//     node web/tests/test_reading.mjs PAGE_GAMES
+//     node web/tests/test_reading.mjs [PAGE_GAMES]
+//
+// PAGE_GAMES is the scripted games' program that the native build with tests makes, or
+// $QUARFEL_PAGE_GAMES (which ctest sets), or else build/tests/quarfel_page_games.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import test from 'node:test';
 
 import texts, { fill, pattern, rating } from '../site/texts.js';
@@ -15,7 +19,16 @@ import { createReader } from '../site/progress/reader.js';
 import { openRounds } from '../site/progress/store.js';
 
 const TEXTS = 'web/site/texts.js';
-const games = process.argv[2];
+const BUILT = new URL('../../build/tests/quarfel_page_games', import.meta.url).pathname;
+const games = process.argv[2] ?? process.env.QUARFEL_PAGE_GAMES ?? BUILT;
+if (!existsSync(games)) {
+  console.error(
+    `test_reading.mjs runs the program's scripted games, and finds none at ${games}: build them ` +
+      "with the README's Test command, which makes build/tests/quarfel_page_games, or name them:\n" +
+      '    node web/tests/test_reading.mjs PAGE_GAMES',
+  );
+  process.exit(2);
+}
 // The page decodes the program's bytes as GBK, the console code page its texts are in.
 const decoded = (name) =>
   new TextDecoder('gbk').decode(execFileSync(games, [name], { encoding: 'buffer' }));

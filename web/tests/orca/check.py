@@ -4,8 +4,9 @@ nothing said before the page's words; each problem said first, soon enough to be
 (espeak-ng's length of its message up to the problem's end: at most 2.0 s at level 1, a figure
 at level 18); every problem with its operator; the operator question with both choices; each
 time as one decimal number; an answer over the time limit heard as such; the end of each game;
-the Progress table's headers as words. Gives what the synthesiser received, quoted, then one
-line a check, to `say`, and the checks that failed; test_orca.py runs it after the games.
+the Progress table's headers as words, each said to be a column header. Gives what the
+synthesiser received, quoted, then one line a check, to `say`, and the checks that failed;
+test_orca.py runs it after the games.
 
     /usr/bin/python3 -m web.tests.orca.check OUT_DIR"""
 import html
@@ -253,14 +254,15 @@ def check_round(out, say=print):
         f"each game ends in 'Game over.', on the page and in its words: {over!r}, {ends!r}",
     )
 
-    # The table's headers, each a word as the page writes it, never a symbol's name.
+    # The table's headers, each a word as the page writes it, never a symbol's name, and each
+    # said to be a column's header, as a reader moving along them learns what the column holds.
     told = " ".join(u["synth"] or "" for u in table)
     names = re.findall(r"(?i)\b(?:soft hyphen|hyphen|shy|dash)\b|\u00ad", told)
     check(not names, f"the Progress table said with no symbol's name: {names!r}")
     for header in page["headers"]:
         check(
-            re.search(rf"\b{re.escape(header)}\b", told) is not None,
-            f"the Progress table's header {header!r} heard as a word",
+            re.search(rf"\b{re.escape(header)} column header\b", told) is not None,
+            f"the Progress table's header {header!r} heard as a word, then 'column header'",
         )
 
     # What to practise, where the seconds go and the trend over weeks: each sentence's words and

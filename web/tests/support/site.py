@@ -16,9 +16,11 @@ class Site:
     """A folder served on a port of its own; `url` is its page. The server tells browsers to
     ask it again before any copy is used, so that only the page's own cache serves it offline,
     and it closes each connection after its answer, so that a closed server is gone, unless
-    `keep_alive`, as a real server keeps them for a first visit's next request."""
+    `keep_alive`, as a real server keeps them for a first visit's next request. With `pause_at`,
+    bytes of index.html, the page comes in two parts, as a slow network brings it: up to those
+    bytes, then, a second later, the rest."""
 
-    def __init__(self, folder, keep_alive=False):
+    def __init__(self, folder, keep_alive=False, pause_at=None):
         class NoCache(http.server.SimpleHTTPRequestHandler):
             # HTTP/1.1 keeps a connection for the next request, as a real server does.
             protocol_version = "HTTP/1.1" if keep_alive else "HTTP/1.0"
@@ -26,6 +28,16 @@ class Site:
             def end_headers(self):
                 self.send_header("Cache-Control", "no-cache")
                 super().end_headers()
+
+            def copyfile(self, source, outputfile):
+                if pause_at is None or not self.path.split("?")[0].endswith("/index.html"):
+                    return super().copyfile(source, outputfile)
+                page = source.read()
+                at = page.index(pause_at)
+                outputfile.write(page[:at])
+                outputfile.flush()
+                time.sleep(1)
+                outputfile.write(page[at:])
 
             def log_message(self, *args):
                 pass
