@@ -5,6 +5,7 @@
 //     node web/tests/test_analysis.mjs
 import assert from 'node:assert/strict';
 import test from 'node:test';
+import { serialize } from 'node:v8';
 
 import {
   FIT_LEAST,
@@ -85,6 +86,8 @@ const MISTAKES = [
   ['7', '+', '5', '2', 1, 'missed'],
   ['7', '+', '5', '112', 2, 'extra'],
   ['7', '+', '5', '212', 2, 'other'],
+  ['7', '+', '98', '5', 2, 'missed'],
+  ['2', '+', '3', '105', 2, 'extra'],
 ];
 test('where a wrong answer first differs, and the kind of slip', () => {
   for (const [x, operator, y, given, column, kind] of MISTAKES) {
@@ -302,6 +305,15 @@ test('made-up player slow on three pairs among 6,000 answers: exactly those are 
     // Each pair's own cost, not a share of the slow pairs' it meets in the same problems.
     assert.ok(Math.abs(cell.effect - (slow[i] ?? 0)) < 0.2, `${i}: ${cell.effect}`);
   }
+  // Beside the pairs, the fit's own terms cost what made the times.
+  const { terms } = found.pairs;
+  assert.deepEqual(Object.keys(terms), ['start', 'digit', 'carry']);
+  for (const [name, truth] of [
+    ['start', 1],
+    ['digit', 0.3],
+    ['carry', 1],
+  ])
+    assert.ok(terms[name].low < truth && truth < terms[name].high, `${name}: ${terms[name].value}`);
   const sorted = found.pairs.slow.map((c) => c.effect);
   assert.deepEqual(
     sorted,
@@ -606,6 +618,12 @@ const SPOILT = [
   ],
   ['days not adding up', (s) => s.ops['+'].daySums[0]++],
 ];
+test('a chunk of 5,000 answers is summed into a few dozen kilobytes', () => {
+  const answers = player({ seed: 40, count: 5000, level: 18, wrongEvery: 5 });
+  const stored = serialize(summarise(answers)).length;
+  assert.ok(stored < 64 * 1024, `${stored} bytes`);
+});
+
 test('checkSummary takes what summarise and merge make, and nothing out of range', () => {
   const sound = summarise(mixed());
   assert.ok(checkSummary(sound));
