@@ -88,6 +88,7 @@ const MISTAKES = [
   ['7', '+', '5', '212', 2, 'other'],
   ['7', '+', '98', '5', 2, 'missed'],
   ['2', '+', '3', '105', 2, 'extra'],
+  ['0', '-', '10', '0', 1, 'other'],
 ];
 test('where a wrong answer first differs, and the kind of slip', () => {
   for (const [x, operator, y, given, column, kind] of MISTAKES) {
