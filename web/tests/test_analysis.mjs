@@ -205,6 +205,21 @@ test('the views of fixed answers', () => {
   assert.ok(Math.abs(thinking.low - (0.5833333 - tPoint(2) * spread)) < 1e-6, thinking.low);
   assert.ok(Math.abs(thinking.high - (0.5833333 + tPoint(2) * spread)) < 1e-6, thinking.high);
   assert.deepEqual(found.latest, { when: when + 9000, level: 2, hard: 7 });
+  // By digits of the larger number, whichever it is.
+  const longer = fixed([
+    ['5', '+', '98', '103', '1.00'],
+    ['98', '+', '5', '103', '1.00'],
+  ]);
+  assert.deepEqual(
+    analyse(summarise(longer), '+').byDigits.map((r) => [r.digits, r.count]),
+    [[2, 2]],
+  );
+  // A pair met twice counts alike wherever its columns lie: 171 + 151 meets 1 + 1 in the units
+  // and hundreds, 117 + 115 in the tens and hundreds, with the same digits and carries.
+  assert.deepEqual(
+    summarise(fixed([['171', '+', '151', '322', '1.00']])).ops['+'].gram,
+    summarise(fixed([['117', '+', '115', '232', '1.00']])).ops['+'].gram,
+  );
   // Of answers kept at the same moment, the last kept is the newest.
   const same = fixed([
     ['7', '+', '5', '12', '1.00'],
@@ -651,6 +666,11 @@ test('checkSummary takes what summarise and merge make, and nothing out of range
   ]);
   assert.ok(checkSummary(summarise(largest)));
   assert.ok(checkSummary(merge([summarise(largest), summarise(largest)])));
+  // Levels past 18, which the game reaches holding its numbers at 18 digits, count as one.
+  const high = fixed([['7', '+', '5', '12', '1.00']]).map((a) => ({ ...a, level: 40 }));
+  assert.ok(checkSummary(summarise([...high, ...high])));
+  // Answers summed in any order of time.
+  assert.ok(checkSummary(summarise(mixed().reverse())));
   // Every first key at the time itself, or past it; a right answer in time past the longest
   // limit, which no game makes, counted at the limit.
   assert.ok(checkSummary(summarise(fixed([['7', '+', '5', '12', '3.00', null, 3]]))));
