@@ -226,6 +226,7 @@ test('the views of fixed answers', () => {
     ['7', '+', '5', '12', '1.00'],
   ]).map((a, i) => ({ ...a, when, hard: 10 + i }));
   assert.equal(analyse(summarise(same), '+').latest.hard, 11);
+  assert.equal(analyse(merge(same.map((a) => summarise([a]))), '+').latest.hard, 11);
   assert.equal(found.fit, null, `fewer than ${FIT_LEAST} right answers in time`);
   assert.ok(found.pairs.cells.every((c) => c.effect === null && c.mark === null));
   assert.deepEqual(
@@ -264,10 +265,11 @@ function reference(points) {
   for (const p of points)
     rss += (p.seconds - coef[0] - coef[1] * p.digits - coef[2] * p.carries) ** 2;
   const variance = rss / (points.length - 3);
-  const spread = [0, 1, 2].map((k) =>
-    Math.sqrt(variance * solve([0, 1, 2].map((i) => +(i === k)))[k]),
-  );
-  return { coef, spread };
+  const inverse = [0, 1, 2].map((k) => solve([0, 1, 2].map((i) => +(i === k))));
+  const spread = [0, 1, 2].map((k) => Math.sqrt(variance * inverse[k][k]));
+  // One more carry with one more digit.
+  const both = Math.sqrt(variance * (inverse[1][1] + inverse[2][2] + 2 * inverse[1][2]));
+  return { coef, spread, both };
 }
 
 test('the fit gives the costs that made the times, and how sure each is', () => {
@@ -389,6 +391,60 @@ test('level-1 sums only: digits and carries are not told apart', () => {
   ).fit;
   assert.deepEqual([few.apart, few.why, few.digit, few.carry], [false, 'few', null, null]);
   assert.ok(few.together.clear);
+  const fewAnswers = player({
+    seed: 13,
+    count: 25,
+    level: 3,
+    start: 1,
+    digit: 0.5,
+    carry: 0.5,
+    noise: 0.6,
+  });
+  const want = reference(
+    fewAnswers.map((a) => ({
+      digits: a.result.length,
+      carries: carriesOf(a.x, '+', a.y),
+      seconds: Number(a.seconds),
+    })),
+  );
+  assert.ok(Math.abs(few.together.estimate - want.coef[1] - want.coef[2]) < 1e-9);
+  assert.ok(Math.abs(few.together.spread - want.both) < 1e-9, few.together.spread);
+  assert.ok(Math.abs(few.together.high - few.together.estimate - tPoint(22) * want.both) < 1e-9);
+});
+
+// Twenty or more answers timed by `seconds` of [x, y], each right.
+const timedSums = (pairsOf, seconds) =>
+  fixed(
+    pairsOf.map(([x, y]) => [String(x), '+', String(y), String(x + y), seconds(x, y).toFixed(2)]),
+  );
+test('only what varies is fitted; exact times fit exactly', () => {
+  const range = (from, to) => Array.from({ length: to - from }, (_, i) => from + i);
+  // Two-digit sums below 100: the digits never vary, the carries do.
+  const twoDigits = range(10, 35).map((x) => [x, x + 17]);
+  const timeOf = (x, y) => 1 + 0.5 * carriesOf(String(x), '+', String(y));
+  const onlyCarries = analyse(summarise(timedSums(twoDigits, timeOf)), '+').fit;
+  assert.deepEqual(
+    [onlyCarries.apart, onlyCarries.digit, onlyCarries.together],
+    [true, null, null],
+  );
+  assert.ok(Math.abs(onlyCarries.carry.estimate - 0.5) < 1e-9 && onlyCarries.carry.spread < 1e-6);
+  assert.ok(Math.abs(onlyCarries.start.estimate - 1) < 1e-9, onlyCarries.start.estimate);
+  // Sums without a carry, of one digit or two: the carries never vary, the digits do.
+  const noCarry = range(0, 24).map((i) => [i % 5, (i % 2) * 10 + Math.floor(i / 5)]);
+  const byDigits = (x, y) => 0.7 + 0.25 * String(x + y).length;
+  const onlyDigits = analyse(summarise(timedSums(noCarry, byDigits)), '+').fit;
+  assert.deepEqual([onlyDigits.apart, onlyDigits.carry], [true, null]);
+  assert.ok(Math.abs(onlyDigits.digit.estimate - 0.25) < 1e-9, onlyDigits.digit.estimate);
+  assert.ok(Number.isFinite(onlyDigits.digit.spread) && onlyDigits.digit.spread < 1e-6);
+  // Exactly FIT_LEAST answers fit; one fewer does not.
+  assert.equal(
+    analyse(summarise(timedSums(noCarry.slice(0, FIT_LEAST), byDigits)), '+').fit.count,
+    FIT_LEAST,
+  );
+  assert.equal(
+    analyse(summarise(timedSums(noCarry.slice(0, FIT_LEAST - 1), byDigits)), '+').fit,
+    null,
+  );
 });
 
 test('30 level-1 differences: one figure, no borrow and no digit to fit, nothing undefined', () => {
@@ -666,6 +722,10 @@ test('checkSummary takes what summarise and merge make, and nothing out of range
   ]);
   assert.ok(checkSummary(summarise(largest)));
   assert.ok(checkSummary(merge([summarise(largest), summarise(largest)])));
+  // The least: level 1, results of one digit.
+  assert.ok(
+    checkSummary(summarise(fixed([['2', '+', '3', '5', '1.00']]).map((a) => ({ ...a, level: 1 })))),
+  );
   // Levels past 18, which the game reaches holding its numbers at 18 digits, count as one.
   const high = fixed([['7', '+', '5', '12', '1.00']]).map((a) => ({ ...a, level: 40 }));
   assert.ok(checkSummary(summarise([...high, ...high])));
