@@ -607,8 +607,6 @@ test('summaries add up: the merge of the parts is the summary of the whole', () 
 
 // Spoils one value of a sound summary. [what, change]
 const SPOILT = [
-  ['no summary', () => null],
-  ['a number', () => 7],
   ['another version', (s) => (s.version = SUMMARY_VERSION + 1)],
   ['no operators', (s) => delete s.ops],
   ['no answers at all', (s) => (s.ops = { '+': null, '-': null })],
@@ -671,7 +669,8 @@ const SPOILT = [
   ['carries too many', (s) => (s.ops['+'].gram[2] = 20 * s.ops['+'].gram[0])],
   ['times too long', (s) => (s.ops['+'].gram[103] = 6001 * s.ops['+'].gram[0])],
   ['times too long squared', (s) => (s.ops['+'].gram[5459] = 6000 * 6001 * s.ops['+'].gram[0])],
-  ['sums beyond their squares', (s) => (s.ops['+'].gram[104 + 103] *= 100)],
+  // digits by carries, beyond what the digits' and carries' own squares allow
+  ['sums beyond their squares', (s) => (s.ops['+'].gram[105] *= 100)],
   ['pairs too many', (s) => (s.ops['+'].gram[3] = 20 * s.ops['+'].gram[0])],
   ['days not a list', (s) => (s.ops['+'].days = {})],
   ['day sums one short', (s) => (s.ops['+'].daySums = s.ops['+'].daySums.slice(1))],
@@ -701,13 +700,11 @@ test('checkSummary takes what summarise and merge make, and nothing out of range
   assert.ok(checkSummary(sound));
   for (const [what, spoil] of SPOILT) {
     const copy = structuredClone(sound);
-    const spoilt = spoil(copy);
-    assert.equal(
-      checkSummary(typeof spoilt === 'object' || typeof spoilt === 'number' ? spoilt : copy),
-      false,
-      what,
-    );
+    spoil(copy);
+    assert.equal(checkSummary(copy), false, what);
   }
+  for (const stored of [null, undefined, 7, 'summary', [], {}])
+    assert.equal(checkSummary(stored), false);
   // Gaps on either side of a sound value.
   const edge = structuredClone(sound);
   edge.ops['+'].latest[2] = -5; // the game lowers hard no further than 1, but a round may log it
