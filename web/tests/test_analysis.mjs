@@ -205,6 +205,12 @@ test('the views of fixed answers', () => {
   assert.ok(Math.abs(thinking.low - (0.5833333 - tPoint(2) * spread)) < 1e-6, thinking.low);
   assert.ok(Math.abs(thinking.high - (0.5833333 + tPoint(2) * spread)) < 1e-6, thinking.high);
   assert.deepEqual(found.latest, { when: when + 9000, level: 2, hard: 7 });
+  // A cell with no right answer in time has no median.
+  const missed = analyse(summarise(fixed([['2', '+', '3', '6', '2.00']])), '+');
+  assert.deepEqual(missed.byCarries, [
+    { digits: 1, carries: 0, count: 1, inTime: 0, median: null },
+  ]);
+  assert.equal(missed.byDigits[0].median, null);
   // By digits of the larger number, whichever it is.
   const longer = fixed([
     ['5', '+', '98', '103', '1.00'],
@@ -771,6 +777,20 @@ const ADVICE = [
     1,
   ],
   [
+    'slow pairs beside a smaller cost of carries',
+    player({
+      seed: 37,
+      count: 3000,
+      level: 1,
+      digit: 0,
+      carry: 0.3,
+      slow: { 11: 3, 22: 3, 33: 3, 44: 3, 0: 3, 1: 3, 2: 3, 3: 3, 4: 3 },
+    }),
+    '+',
+    'pairs',
+    8,
+  ],
+  [
     'many slow pairs',
     player({
       seed: 35,
@@ -795,7 +815,7 @@ test('what to practise: the largest cost that stands out, and a level where most
     assert.equal(found.played, answers.at(-1).level, what);
     assert.deepEqual(advice(summarise(answers)), found, what);
   }
-  const [forCarries, forBorrows, , , forPairs, many] = ADVICE.map(([, a, op]) =>
+  const [forCarries, forBorrows, , , forPairs, , many] = ADVICE.map(([, a, op]) =>
     advice(summarise(a), op),
   );
   // Counted over every problem of the level: a sum carries where some column's digits reach 10
