@@ -245,6 +245,15 @@ test('the views of fixed answers', () => {
       [9, 9, 2],
     ],
   );
+  // One answer with a first key: its own times, with nothing to tell how sure.
+  const alone = analyse(summarise(fixed([['5', '-', '8', '-3', '2.00', null, 0.5]])), '-');
+  assert.deepEqual(
+    [alone.split.thinking, alone.split.typing].map((c) => [c.value, c.low, c.high]),
+    [
+      [0.5, 0.5, 0.5],
+      [1.5, 1.5, 1.5],
+    ],
+  );
   const other = analyse(summarise(fixed([['5', '-', '8', '3', '2.00']])), '-');
   assert.equal(other.count, 1);
   assert.equal(other.split, null);
@@ -655,7 +664,7 @@ const SPOILT = [
     'histogram count 0',
     (s) => {
       const p = s.ops['+'];
-      p.histKeys = Uint32Array.from([...p.histKeys, 4294967295]);
+      p.histKeys = Uint32Array.from([...p.histKeys, 19 * 20 * 1201 - 1]);
       p.histCounts = Uint32Array.from([...p.histCounts, 0]);
     },
   ],
