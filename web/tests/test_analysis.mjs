@@ -205,6 +205,18 @@ test('the views of fixed answers', () => {
   assert.ok(Math.abs(thinking.low - (0.5833333 - tPoint(2) * spread)) < 1e-6, thinking.low);
   assert.ok(Math.abs(thinking.high - (0.5833333 + tPoint(2) * spread)) < 1e-6, thinking.high);
   assert.deepEqual(found.latest, { when: when + 9000, level: 2, hard: 7 });
+  // The median by digits takes the times of every number of carries together, in order.
+  const mixedCarries = analyse(
+    summarise(
+      fixed([
+        ['1', '+', '2', '3', '5.00'],
+        ['5', '+', '7', '12', '1.00'],
+        ['6', '+', '7', '13', '2.00'],
+      ]),
+    ),
+    '+',
+  );
+  assert.equal(mixedCarries.byDigits[0].median, 2.02);
   // A cell with no right answer in time has no median.
   const missed = analyse(summarise(fixed([['2', '+', '3', '6', '2.00']])), '+');
   assert.deepEqual(missed.byCarries, [
@@ -872,7 +884,17 @@ test('what to practise: the largest cost that stands out, and a level where most
   assert.equal(odd.hard, 60);
   const low = advice(summarise(player({ seed: 31, count: 300, level: 1, hard: -3 })));
   assert.equal(low.hard, 1);
-  // Of two operators, the one whose cost is the larger on a problem.
+  // Of two operators, the one whose cost is the larger on a problem, either way round.
   const both = [...ADVICE[0][1], ...ADVICE[1][1]];
   assert.equal(advice(summarise(both)).operator, '-');
+  const smallBorrows = player({
+    seed: 38,
+    count: 300,
+    level: 3,
+    operator: '-',
+    digit: 0,
+    carry: 0.3,
+  });
+  assert.equal(advice(summarise(smallBorrows)).kind, 'carries');
+  assert.equal(advice(summarise([...ADVICE[0][1], ...smallBorrows])).operator, '+');
 });
