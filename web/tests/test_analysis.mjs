@@ -367,6 +367,19 @@ test('made-up player slow on three pairs among 6,000 answers: exactly those are 
   assert.equal(found.pairs.least, PAIR_LEAST);
 });
 
+test('made-up player fast on two pairs: those are marked fast, the fastest first', () => {
+  const fast = { 55: -0.8, 66: -0.5 };
+  const found = analyse(summarise(player({ seed: 41, count: 3000, level: 1, slow: fast })), '+');
+  assert.deepEqual(
+    found.pairs.fast.map((c) => [c.first * 10 + c.second, c.mark]),
+    [
+      [55, 'fast'],
+      [66, 'fast'],
+    ],
+  );
+  assert.deepEqual(found.pairs.slow, []);
+});
+
 test('made-up player with no slow pair: none is marked', () => {
   // [level, seed, answers]
   for (const [level, seed, count] of [
@@ -463,6 +476,10 @@ test('only what varies is fitted; exact times fit exactly', () => {
   assert.deepEqual([onlyDigits.apart, onlyDigits.carry], [true, null]);
   assert.ok(Math.abs(onlyDigits.digit.estimate - 0.25) < 1e-9, onlyDigits.digit.estimate);
   assert.ok(Number.isFinite(onlyDigits.digit.spread) && onlyDigits.digit.spread < 1e-6);
+  // Times the fit explains to the hundredth leave no pair beyond chance.
+  assert.ok(
+    analyse(summarise(timedSums(twoDigits, timeOf)), '+').pairs.cells.every((c) => !c.mark),
+  );
   // Exactly FIT_LEAST answers fit; one fewer does not.
   assert.equal(
     analyse(summarise(timedSums(noCarry.slice(0, FIT_LEAST), byDigits)), '+').fit.count,
@@ -732,6 +749,10 @@ test('checkSummary takes what summarise and merge make, and nothing out of range
   }
   for (const stored of [null, undefined, 7, 'summary', [], {}])
     assert.equal(checkSummary(stored), false);
+  // The operators in either order.
+  const turned = structuredClone(sound);
+  turned.ops = { '-': turned.ops['-'], '+': turned.ops['+'] };
+  assert.ok(checkSummary(turned));
   // Gaps on either side of a sound value.
   const edge = structuredClone(sound);
   edge.ops['+'].latest[2] = -5; // the game lowers hard no further than 1, but a round may log it
