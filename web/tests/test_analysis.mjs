@@ -715,7 +715,14 @@ const SPOILT = [
   ['times too long squared', (s) => (s.ops['+'].gram[5459] = 6000 * 6001 * s.ops['+'].gram[0])],
   // digits by carries, beyond what the digits' and carries' own squares allow
   ['sums beyond their squares', (s) => (s.ops['+'].gram[105] *= 100)],
-  ['pairs too many', (s) => (s.ops['+'].gram[3] = 20 * s.ops['+'].gram[0])],
+  [
+    'pairs too many, each within its own square',
+    (s) => {
+      const g = s.ops['+'].gram;
+      g[3] = 20 * g[0]; // pair 0 + 0 met 20 times an answer
+      g[309] = 400 * g[0];
+    },
+  ],
   ['days not a list', (s) => (s.ops['+'].days = {})],
   ['day sums one short', (s) => (s.ops['+'].daySums = s.ops['+'].daySums.slice(1))],
   ['day sums in part', (s) => (s.ops['+'].daySums[3] += 0.5)],
