@@ -368,13 +368,13 @@ test('made-up player slow on three pairs among 6,000 answers: exactly those are 
 });
 
 test('made-up player fast on two pairs: those are marked fast, the fastest first', () => {
-  const fast = { 55: -0.8, 66: -0.5 };
+  const fast = { 55: -0.5, 66: -0.8 };
   const found = analyse(summarise(player({ seed: 41, count: 3000, level: 1, slow: fast })), '+');
   assert.deepEqual(
     found.pairs.fast.map((c) => [c.first * 10 + c.second, c.mark]),
     [
-      [55, 'fast'],
       [66, 'fast'],
+      [55, 'fast'],
     ],
   );
   assert.deepEqual(found.pairs.slow, []);
