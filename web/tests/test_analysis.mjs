@@ -5,6 +5,7 @@
 //     node web/tests/test_analysis.mjs
 import assert from 'node:assert/strict';
 import test from 'node:test';
+import { serialize } from 'node:v8';
 
 import {
   FIT_LEAST,
@@ -85,6 +86,9 @@ const MISTAKES = [
   ['7', '+', '5', '2', 1, 'missed'],
   ['7', '+', '5', '112', 2, 'extra'],
   ['7', '+', '5', '212', 2, 'other'],
+  ['7', '+', '98', '5', 2, 'missed'],
+  ['2', '+', '3', '105', 2, 'extra'],
+  ['0', '-', '10', '0', 1, 'other'],
 ];
 test('where a wrong answer first differs, and the kind of slip', () => {
   for (const [x, operator, y, given, column, kind] of MISTAKES) {
@@ -201,12 +205,46 @@ test('the views of fixed answers', () => {
   assert.ok(Math.abs(thinking.low - (0.5833333 - tPoint(2) * spread)) < 1e-6, thinking.low);
   assert.ok(Math.abs(thinking.high - (0.5833333 + tPoint(2) * spread)) < 1e-6, thinking.high);
   assert.deepEqual(found.latest, { when: when + 9000, level: 2, hard: 7 });
+  // The median by digits takes the times of every number of carries together, in order.
+  const mixedCarries = analyse(
+    summarise(
+      fixed([
+        ['1', '+', '2', '3', '5.00'],
+        ['5', '+', '7', '12', '1.00'],
+        ['6', '+', '7', '13', '2.00'],
+      ]),
+    ),
+    '+',
+  );
+  assert.equal(mixedCarries.byDigits[0].median, 2.02);
+  // A cell with no right answer in time has no median.
+  const missed = analyse(summarise(fixed([['2', '+', '3', '6', '2.00']])), '+');
+  assert.deepEqual(missed.byCarries, [
+    { digits: 1, carries: 0, count: 1, inTime: 0, median: null },
+  ]);
+  assert.equal(missed.byDigits[0].median, null);
+  // By digits of the larger number, whichever it is.
+  const longer = fixed([
+    ['5', '+', '98', '103', '1.00'],
+    ['98', '+', '5', '103', '1.00'],
+  ]);
+  assert.deepEqual(
+    analyse(summarise(longer), '+').byDigits.map((r) => [r.digits, r.count]),
+    [[2, 2]],
+  );
+  // A pair met twice counts alike wherever its columns lie: 171 + 151 meets 1 + 1 in the units
+  // and hundreds, 117 + 115 in the tens and hundreds, with the same digits and carries.
+  assert.deepEqual(
+    summarise(fixed([['171', '+', '151', '322', '1.00']])).ops['+'].gram,
+    summarise(fixed([['117', '+', '115', '232', '1.00']])).ops['+'].gram,
+  );
   // Of answers kept at the same moment, the last kept is the newest.
   const same = fixed([
     ['7', '+', '5', '12', '1.00'],
     ['7', '+', '5', '12', '1.00'],
   ]).map((a, i) => ({ ...a, when, hard: 10 + i }));
   assert.equal(analyse(summarise(same), '+').latest.hard, 11);
+  assert.equal(analyse(merge(same.map((a) => summarise([a]))), '+').latest.hard, 11);
   assert.equal(found.fit, null, `fewer than ${FIT_LEAST} right answers in time`);
   assert.ok(found.pairs.cells.every((c) => c.effect === null && c.mark === null));
   assert.deepEqual(
@@ -217,6 +255,15 @@ test('the views of fixed answers', () => {
       [5, 6, 1],
       [7, 8, 1],
       [9, 9, 2],
+    ],
+  );
+  // One answer with a first key: its own times, with nothing to tell how sure.
+  const alone = analyse(summarise(fixed([['5', '-', '8', '-3', '2.00', null, 0.5]])), '-');
+  assert.deepEqual(
+    [alone.split.thinking, alone.split.typing].map((c) => [c.value, c.low, c.high]),
+    [
+      [0.5, 0.5, 0.5],
+      [1.5, 1.5, 1.5],
     ],
   );
   const other = analyse(summarise(fixed([['5', '-', '8', '3', '2.00']])), '-');
@@ -245,10 +292,11 @@ function reference(points) {
   for (const p of points)
     rss += (p.seconds - coef[0] - coef[1] * p.digits - coef[2] * p.carries) ** 2;
   const variance = rss / (points.length - 3);
-  const spread = [0, 1, 2].map((k) =>
-    Math.sqrt(variance * solve([0, 1, 2].map((i) => +(i === k)))[k]),
-  );
-  return { coef, spread };
+  const inverse = [0, 1, 2].map((k) => solve([0, 1, 2].map((i) => +(i === k))));
+  const spread = [0, 1, 2].map((k) => Math.sqrt(variance * inverse[k][k]));
+  // One more carry with one more digit.
+  const both = Math.sqrt(variance * (inverse[1][1] + inverse[2][2] + 2 * inverse[1][2]));
+  return { coef, spread, both };
 }
 
 test('the fit gives the costs that made the times, and how sure each is', () => {
@@ -302,12 +350,34 @@ test('made-up player slow on three pairs among 6,000 answers: exactly those are 
     // Each pair's own cost, not a share of the slow pairs' it meets in the same problems.
     assert.ok(Math.abs(cell.effect - (slow[i] ?? 0)) < 0.2, `${i}: ${cell.effect}`);
   }
+  // Beside the pairs, the fit's own terms cost what made the times.
+  const { terms } = found.pairs;
+  assert.deepEqual(Object.keys(terms), ['start', 'digit', 'carry']);
+  for (const [name, truth] of [
+    ['start', 1],
+    ['digit', 0.3],
+    ['carry', 1],
+  ])
+    assert.ok(terms[name].low < truth && truth < terms[name].high, `${name}: ${terms[name].value}`);
   const sorted = found.pairs.slow.map((c) => c.effect);
   assert.deepEqual(
     sorted,
     [...sorted].sort((p, q) => q - p),
   );
   assert.equal(found.pairs.least, PAIR_LEAST);
+});
+
+test('made-up player fast on two pairs: those are marked fast, the fastest first', () => {
+  const fast = { 55: -0.5, 66: -0.8 };
+  const found = analyse(summarise(player({ seed: 41, count: 3000, level: 1, slow: fast })), '+');
+  assert.deepEqual(
+    found.pairs.fast.map((c) => [c.first * 10 + c.second, c.mark]),
+    [
+      [66, 'fast'],
+      [55, 'fast'],
+    ],
+  );
+  assert.deepEqual(found.pairs.slow, []);
 });
 
 test('made-up player with no slow pair: none is marked', () => {
@@ -361,6 +431,64 @@ test('level-1 sums only: digits and carries are not told apart', () => {
   ).fit;
   assert.deepEqual([few.apart, few.why, few.digit, few.carry], [false, 'few', null, null]);
   assert.ok(few.together.clear);
+  const fewAnswers = player({
+    seed: 13,
+    count: 25,
+    level: 3,
+    start: 1,
+    digit: 0.5,
+    carry: 0.5,
+    noise: 0.6,
+  });
+  const want = reference(
+    fewAnswers.map((a) => ({
+      digits: a.result.length,
+      carries: carriesOf(a.x, '+', a.y),
+      seconds: Number(a.seconds),
+    })),
+  );
+  assert.ok(Math.abs(few.together.estimate - want.coef[1] - want.coef[2]) < 1e-9);
+  assert.ok(Math.abs(few.together.spread - want.both) < 1e-9, few.together.spread);
+  assert.ok(Math.abs(few.together.high - few.together.estimate - tPoint(22) * want.both) < 1e-9);
+});
+
+// Twenty or more answers timed by `seconds` of [x, y], each right.
+const timedSums = (pairsOf, seconds) =>
+  fixed(
+    pairsOf.map(([x, y]) => [String(x), '+', String(y), String(x + y), seconds(x, y).toFixed(2)]),
+  );
+test('only what varies is fitted; exact times fit exactly', () => {
+  const range = (from, to) => Array.from({ length: to - from }, (_, i) => from + i);
+  // Two-digit sums below 100: the digits never vary, the carries do.
+  const twoDigits = range(10, 35).map((x) => [x, x + 17]);
+  const timeOf = (x, y) => 1 + 0.5 * carriesOf(String(x), '+', String(y));
+  const onlyCarries = analyse(summarise(timedSums(twoDigits, timeOf)), '+').fit;
+  assert.deepEqual(
+    [onlyCarries.apart, onlyCarries.digit, onlyCarries.together],
+    [true, null, null],
+  );
+  assert.ok(Math.abs(onlyCarries.carry.estimate - 0.5) < 1e-9 && onlyCarries.carry.spread < 1e-6);
+  assert.ok(Math.abs(onlyCarries.start.estimate - 1) < 1e-9, onlyCarries.start.estimate);
+  // Sums without a carry, of one digit or two: the carries never vary, the digits do.
+  const noCarry = range(0, 24).map((i) => [i % 5, (i % 2) * 10 + Math.floor(i / 5)]);
+  const byDigits = (x, y) => 0.7 + 0.25 * String(x + y).length;
+  const onlyDigits = analyse(summarise(timedSums(noCarry, byDigits)), '+').fit;
+  assert.deepEqual([onlyDigits.apart, onlyDigits.carry], [true, null]);
+  assert.ok(Math.abs(onlyDigits.digit.estimate - 0.25) < 1e-9, onlyDigits.digit.estimate);
+  assert.ok(Number.isFinite(onlyDigits.digit.spread) && onlyDigits.digit.spread < 1e-6);
+  // Times the fit explains to the hundredth leave no pair beyond chance.
+  assert.ok(
+    analyse(summarise(timedSums(twoDigits, timeOf)), '+').pairs.cells.every((c) => !c.mark),
+  );
+  // Exactly FIT_LEAST answers fit; one fewer does not.
+  assert.equal(
+    analyse(summarise(timedSums(noCarry.slice(0, FIT_LEAST), byDigits)), '+').fit.count,
+    FIT_LEAST,
+  );
+  assert.equal(
+    analyse(summarise(timedSums(noCarry.slice(0, FIT_LEAST - 1), byDigits)), '+').fit,
+    null,
+  );
 });
 
 test('30 level-1 differences: one figure, no borrow and no digit to fit, nothing undefined', () => {
@@ -523,8 +651,6 @@ test('summaries add up: the merge of the parts is the summary of the whole', () 
 
 // Spoils one value of a sound summary. [what, change]
 const SPOILT = [
-  ['no summary', () => null],
-  ['a number', () => 7],
   ['another version', (s) => (s.version = SUMMARY_VERSION + 1)],
   ['no operators', (s) => delete s.ops],
   ['no answers at all', (s) => (s.ops = { '+': null, '-': null })],
@@ -567,7 +693,7 @@ const SPOILT = [
     'histogram count 0',
     (s) => {
       const p = s.ops['+'];
-      p.histKeys = Uint32Array.from([...p.histKeys, 4294967295]);
+      p.histKeys = Uint32Array.from([...p.histKeys, 19 * 20 * 1201 - 1]);
       p.histCounts = Uint32Array.from([...p.histCounts, 0]);
     },
   ],
@@ -587,8 +713,16 @@ const SPOILT = [
   ['carries too many', (s) => (s.ops['+'].gram[2] = 20 * s.ops['+'].gram[0])],
   ['times too long', (s) => (s.ops['+'].gram[103] = 6001 * s.ops['+'].gram[0])],
   ['times too long squared', (s) => (s.ops['+'].gram[5459] = 6000 * 6001 * s.ops['+'].gram[0])],
-  ['sums beyond their squares', (s) => (s.ops['+'].gram[104 + 103] *= 100)],
-  ['pairs too many', (s) => (s.ops['+'].gram[3] = 20 * s.ops['+'].gram[0])],
+  // digits by carries, beyond what the digits' and carries' own squares allow
+  ['sums beyond their squares', (s) => (s.ops['+'].gram[105] *= 100)],
+  [
+    'pairs too many, each within its own square',
+    (s) => {
+      const g = s.ops['+'].gram;
+      g[3] = 20 * g[0]; // pair 0 + 0 met 20 times an answer
+      g[309] = 400 * g[0];
+    },
+  ],
   ['days not a list', (s) => (s.ops['+'].days = {})],
   ['day sums one short', (s) => (s.ops['+'].daySums = s.ops['+'].daySums.slice(1))],
   ['day sums in part', (s) => (s.ops['+'].daySums[3] += 0.5)],
@@ -606,18 +740,26 @@ const SPOILT = [
   ],
   ['days not adding up', (s) => s.ops['+'].daySums[0]++],
 ];
+test('a chunk of 5,000 answers is summed into a few dozen kilobytes', () => {
+  const answers = player({ seed: 40, count: 5000, level: 18, wrongEvery: 5 });
+  const stored = serialize(summarise(answers)).length;
+  assert.ok(stored < 64 * 1024, `${stored} bytes`);
+});
+
 test('checkSummary takes what summarise and merge make, and nothing out of range', () => {
   const sound = summarise(mixed());
   assert.ok(checkSummary(sound));
   for (const [what, spoil] of SPOILT) {
     const copy = structuredClone(sound);
-    const spoilt = spoil(copy);
-    assert.equal(
-      checkSummary(typeof spoilt === 'object' || typeof spoilt === 'number' ? spoilt : copy),
-      false,
-      what,
-    );
+    spoil(copy);
+    assert.equal(checkSummary(copy), false, what);
   }
+  for (const stored of [null, undefined, 7, 'summary', [], {}])
+    assert.equal(checkSummary(stored), false);
+  // The operators in either order.
+  const turned = structuredClone(sound);
+  turned.ops = { '-': turned.ops['-'], '+': turned.ops['+'] };
+  assert.ok(checkSummary(turned));
   // Gaps on either side of a sound value.
   const edge = structuredClone(sound);
   edge.ops['+'].latest[2] = -5; // the game lowers hard no further than 1, but a round may log it
@@ -632,6 +774,15 @@ test('checkSummary takes what summarise and merge make, and nothing out of range
   ]);
   assert.ok(checkSummary(summarise(largest)));
   assert.ok(checkSummary(merge([summarise(largest), summarise(largest)])));
+  // The least: level 1, results of one digit.
+  assert.ok(
+    checkSummary(summarise(fixed([['2', '+', '3', '5', '1.00']]).map((a) => ({ ...a, level: 1 })))),
+  );
+  // Levels past 18, which the game reaches holding its numbers at 18 digits, count as one.
+  const high = fixed([['7', '+', '5', '12', '1.00']]).map((a) => ({ ...a, level: 40 }));
+  assert.ok(checkSummary(summarise([...high, ...high])));
+  // Answers summed in any order of time.
+  assert.ok(checkSummary(summarise(mixed().reverse())));
   // Every first key at the time itself, or past it; a right answer in time past the longest
   // limit, which no game makes, counted at the limit.
   assert.ok(checkSummary(summarise(fixed([['7', '+', '5', '12', '3.00', null, 3]]))));
@@ -675,6 +826,20 @@ const ADVICE = [
     1,
   ],
   [
+    'slow pairs beside a smaller cost of carries',
+    player({
+      seed: 37,
+      count: 3000,
+      level: 1,
+      digit: 0,
+      carry: 0.3,
+      slow: { 11: 3, 22: 3, 33: 3, 44: 3, 0: 3, 1: 3, 2: 3, 3: 3, 4: 3 },
+    }),
+    '+',
+    'pairs',
+    8,
+  ],
+  [
     'many slow pairs',
     player({
       seed: 35,
@@ -699,7 +864,7 @@ test('what to practise: the largest cost that stands out, and a level where most
     assert.equal(found.played, answers.at(-1).level, what);
     assert.deepEqual(advice(summarise(answers)), found, what);
   }
-  const [forCarries, forBorrows, , , forPairs, many] = ADVICE.map(([, a, op]) =>
+  const [forCarries, forBorrows, , , forPairs, , many] = ADVICE.map(([, a, op]) =>
     advice(summarise(a), op),
   );
   // Counted over every problem of the level: a sum carries where some column's digits reach 10
@@ -747,7 +912,17 @@ test('what to practise: the largest cost that stands out, and a level where most
   assert.equal(odd.hard, 60);
   const low = advice(summarise(player({ seed: 31, count: 300, level: 1, hard: -3 })));
   assert.equal(low.hard, 1);
-  // Of two operators, the one whose cost is the larger on a problem.
+  // Of two operators, the one whose cost is the larger on a problem, either way round.
   const both = [...ADVICE[0][1], ...ADVICE[1][1]];
   assert.equal(advice(summarise(both)).operator, '-');
+  const smallBorrows = player({
+    seed: 38,
+    count: 300,
+    level: 3,
+    operator: '-',
+    digit: 0,
+    carry: 0.3,
+  });
+  assert.equal(advice(summarise(smallBorrows)).kind, 'carries');
+  assert.equal(advice(summarise([...ADVICE[0][1], ...smallBorrows])).operator, '+');
 });

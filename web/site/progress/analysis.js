@@ -179,7 +179,8 @@ const emptyPart = () => ({
   daySums: new Float64Array(0),
 });
 
-const cellOf = (larger, k) => (Math.min(larger, DIGITS) - 1) * CARRIES + Math.min(k, CARRIES - 1);
+// Operands have 19 digits at most, so carries are 19 at most and mistakes lie in 20 columns.
+const cellOf = (larger, k) => (larger - 1) * CARRIES + k;
 
 // The summary of answers: everything the views need, as sums.
 export function summarise(answers) {
@@ -203,12 +204,12 @@ export function summarise(answers) {
     if (slip) {
       part.numbered++;
       part.kinds[KINDS.indexOf(slip.kind)]++;
-      if (slip.column !== null) part.columns[Math.min(slip.column, COLUMNS - 1)]++;
+      if (slip.column !== null) part.columns[slip.column]++;
     }
     if (verdict !== 0) continue;
     // A right answer in time never passes the longest limit; the clamp keeps any row's sums sound.
     const y = Math.min(LONGEST, Math.round(Number(a.seconds) * 100));
-    part.levels[Math.max(0, Math.min(LEVELS - 1, a.level))]++;
+    part.levels[Math.min(LEVELS - 1, a.level)]++;
     if (a.firstKey !== null) {
       const first = Math.min(y, Math.round(a.firstKey * 100));
       part.keyed[0]++;
