@@ -218,6 +218,18 @@ const FIRST_KEYS = [
     0.3,
   ],
   [
+    'the second in columns, the first above it',
+    [
+      header(1, 2),
+      VERTICAL('9', '+', '9') + '\n=',
+      ['line', '18', 500],
+      fill('right', { seconds: '0.50' }) + '\n\n' + VERTICAL('7', '+', '5') + '\n=',
+      ['wait', 2000],
+      ['line', '12', 2400],
+    ],
+    0.4,
+  ],
+  [
     'after a question waited for',
     [
       texts.level,
@@ -255,8 +267,8 @@ test('the time to the first key runs from when the problem was first waited for'
     }
     reader.output(fill('right', { seconds: '1.00' }) + '\n\n' + report(1, 0, 0));
     assert.deepEqual(
-      rounds.map(({ answers }) => answers.map((a) => [a.given, a.firstKey])),
-      [[['12', firstKey]]],
+      rounds.map(({ answers }) => answers.at(-1)).map((a) => [a.given, a.firstKey]),
+      [['12', firstKey]],
       what,
     );
   }

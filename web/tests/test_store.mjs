@@ -318,6 +318,7 @@ test("this visit's answers show and save where the browser keeps none", async ()
     }
     const { store, notices } = opened(w);
     await store.add(first);
+    assert.deepEqual(await store.summary(), summarise(first), what);
     if (what === 'storage full') await fullWhile(() => store.add(second));
     else await store.add(second);
     assert.deepEqual(await store.summary(), summarise([...first, ...second]), what);
@@ -340,7 +341,10 @@ test('answers fill a chunk, then the next, and a round read back is exact', asyn
     answers.slice(CHUNK - 10, CHUNK),
     answers.slice(CHUNK),
   ];
-  for (const round of rounds) await store.add(round);
+  for (const [i, round] of rounds.entries()) {
+    await store.add(round);
+    assert.deepEqual(await store.summary(), summarise(rounds.slice(0, i + 1).flat()));
+  }
   await store.add([]);
   assert.deepEqual(await store.all(), answers);
   assert.deepEqual(await store.summary(), summarise(answers));

@@ -217,7 +217,8 @@ export function openAnswers(window, notice) {
   let db = null;
   // This visit's answers that the browser did not keep.
   let here = [];
-  // The heads last read, oldest first, and the count of changes when they were read.
+  // The heads last read, oldest first, the count of changes when they were read, and the
+  // summary of all of them with this visit's answers not kept, once made.
   let state = null;
 
   const opened = openDatabase(window).then(({ db: opening, error }) => {
@@ -269,6 +270,7 @@ export function openAnswers(window, notice) {
     }
     await finished(transaction);
     for (const key of keys) state?.heads.delete(key);
+    if (state) state.whole = null;
     // Another window set them aside: what else it changed is read next time.
     if (state) state.changes = moved ? (changed ?? 0) + 1 : -1;
     if (moved) notice(UNREAD);
@@ -413,6 +415,7 @@ export function openAnswers(window, notice) {
         if (head) state.heads.set(key, head);
         else state.heads.delete(key);
       state.changes = changes;
+      state.whole = null;
     } else {
       state = null;
     }
@@ -426,8 +429,11 @@ export function openAnswers(window, notice) {
     // wholly since then, merged with those of the answers since then of the chunks it falls in
     // and of this visit's answers not kept.
     summary: serial(async (since = -Infinity) => {
-      const parts = [];
       const s = await current();
+      // That of all days is kept, so that the views open on it as the fold comes into view.
+      const whole = since === -Infinity;
+      if (whole && s?.whole?.here === here.length) return s.whole.summary;
+      const parts = [];
       for (const [key, head] of s?.heads ?? [])
         if (head.from >= since) parts.push(head.summary);
         else if (head.to >= since) {
@@ -436,7 +442,9 @@ export function openAnswers(window, notice) {
         }
       const unkept = here.filter((a) => a.when >= since);
       if (unkept.length) parts.push(summarise(unkept));
-      return merge(parts);
+      const summary = merge(parts);
+      if (whole && s === state && s) s.whole = { here: here.length, summary };
+      return summary;
     }),
     // How many answers there are: kept, and of this visit not kept.
     count: serial(async () => {
