@@ -3,10 +3,11 @@
 // query, which is all the program's.
 import { stir } from './screen.js';
 import { press, take } from './line.js';
+import { $ } from './dom.js';
 
-const keypad = document.getElementById('keypad');
-const keyboard = document.getElementById('keyboard');
-const answer = document.getElementById('answer');
+const keypad = $('keypad');
+const keyboard = $('keyboard');
+const answer = $('answer');
 const coarsePointer = matchMedia('(pointer: coarse)');
 
 function showKeypad() {

@@ -1,9 +1,10 @@
 // The player's line: the answer field after the program's text, with a terminal's keys (Enter,
 // Backspace, Ctrl+D, Ctrl+C) and pastes of several lines.
 import { stir } from './screen.js';
+import { $ } from './dom.js';
 
-const answer = document.getElementById('answer');
-const screen = document.getElementById('screen');
+const answer = $('answer');
+const screen = $('screen');
 
 // The field is as wide as what it holds, and a little more, so it reads as the cursor.
 export function fitAnswer() {

@@ -1,7 +1,9 @@
 // The game as a console shows it: the program's text as it stands, in the #output element, with
 // the player's line after it; and the caret that blinks only while the game is being played.
-const output = document.getElementById('output');
-const screen = document.getElementById('screen');
+import { $ } from './dom.js';
+
+const output = $('output');
+const screen = $('screen');
 const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
 
 // The screen keeps this many of its newest pieces, as a terminal keeps its scrollback.

@@ -2,10 +2,11 @@
 // player goes into the live region as one node, so that a screen reader says the pieces in
 // order, each once; the answer field's description is the question waiting.
 import { createWords } from './words.js';
+import { $ } from './dom.js';
 
-const spoken = document.getElementById('spoken');
-const question = document.getElementById('question');
-const answer = document.getElementById('answer');
+const spoken = $('spoken');
+const question = $('question');
+const answer = $('answer');
 
 let unsaid = '';
 let words = createWords();

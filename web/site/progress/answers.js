@@ -43,7 +43,7 @@ const inRange = (n, [least, most]) => Number.isSafeInteger(n) && n >= least && n
 // Operands are drawn below 10^18; what the player gave is read as a 64-bit number.
 const OPERAND = /^(?:0|[1-9]\d{0,17})$/;
 const GIVEN = /^(?:0|-?[1-9]\d{0,18})$/;
-export const SECONDS = /^\d{1,10}\.\d\d$/;
+const SECONDS = /^\d{1,10}\.\d\d$/;
 
 // Why `a`, an answer as the reader makes it, cannot be one this page kept; '' if it can.
 export function answerProblem(a) {
@@ -91,7 +91,7 @@ function answerOf(line) {
   return answerProblem(answer) ? null : answer;
 }
 // The answers of a chunk's rows, or null where one does not read.
-export function answersOf(text) {
+function answersOf(text) {
   if (typeof text !== 'string' || !text) return null;
   const answers = [];
   for (const line of text.split('\n')) {
@@ -114,7 +114,7 @@ export function headOf(answers) {
 }
 
 // Whether `head` is one headOf() makes, of this layout and summary, with values in range.
-export function headOk(head) {
+function headOk(head) {
   return (
     !!head &&
     head.layout === LAYOUT &&

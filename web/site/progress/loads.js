@@ -4,11 +4,10 @@ import { logError } from '../dom.js';
 import { LIMIT as ANSWERS_KEPT } from './answers.js';
 import { readAnswersCsv, readRoundsCsv } from './csv.js';
 import { LIMIT as ROUNDS_KEPT } from './store.js';
+import { plural } from './telling.js';
 
 // Lines named one by one in the status line; beyond them, how many more.
 const NAMED = 10;
-
-const plural = (n, word) => `${n.toLocaleString('en')} ${word}${n === 1 ? '' : 's'}`;
 
 // What a load did, in words: `found` what the file gave (readAnswersCsv() or readRoundsCsv()),
 // `merged` what the store made of it (its load()), `noun` 'answer' or 'round', `kept` how many
